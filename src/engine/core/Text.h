@@ -5,6 +5,7 @@
 // with the number as a fallback.
 
 #include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,17 +20,46 @@ struct EnumEntry {
     std::string_view name;
 };
 
-// Specialised for every enumeration that has declared names (see ZAN_ENUM in
-// Reflection.h). The primary template knows no names.
+// Names of an enumeration are found in one of two ways:
+//  - a function `std::span<const EnumEntry> ZanEnumEntries(E)` found by argument-dependent
+//    lookup, declared beside the enumeration in its own namespace (ZAN_ENUM in
+//    Reflection.h writes it);
+//  - or a specialisation of EnumTraits<E>.
+// The primary template knows no names.
 template <class E>
 struct EnumTraits {
     static constexpr bool known = false;
     static std::span<const EnumEntry> Entries() { return {}; }
 };
 
+namespace text_detail {
+template <class E>
+concept HasEnumEntriesFunction = requires(E e) {
+    { ZanEnumEntries(e) } -> std::convertible_to<std::span<const EnumEntry>>;
+};
+}  // namespace text_detail
+
+// The declared names of E, in declaration order (empty when none are declared).
+template <class E>
+    requires std::is_enum_v<E>
+std::span<const EnumEntry> EnumEntries() {
+    if constexpr (text_detail::HasEnumEntriesFunction<E>) {
+        return ZanEnumEntries(E{});
+    } else {
+        return EnumTraits<E>::Entries();
+    }
+}
+
+template <class E>
+    requires std::is_enum_v<E>
+constexpr bool HasEnumNames() {
+    return text_detail::HasEnumEntriesFunction<E> || EnumTraits<E>::known;
+}
+
+// The first declared name of `value`, or empty when it has none.
 template <class E>
 std::string_view EnumName(E value) {
-    for (const EnumEntry& e : EnumTraits<E>::Entries()) {
+    for (const EnumEntry& e : EnumEntries<E>()) {
         if (e.value == static_cast<long long>(value)) return e.name;
     }
     return {};
