@@ -1,6 +1,20 @@
-#include "engine/core/Log.h"
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-    engine::Log::Info("zangame: nothing to run yet");
-    return 0;
+#include "main/RunOptions.h"
+#include "main/Runner.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    zanmain::ParseResult parsed = zanmain::ParseRunOptions(args);
+    if (!parsed.ok) {
+        std::cerr << "zangame: " << parsed.error << "\n" << zanmain::RunOptionsHelp();
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::cout << zanmain::RunOptionsHelp();
+        return 0;
+    }
+    return zanmain::RunGame(parsed.options, std::cout);
 }
