@@ -231,6 +231,9 @@ private:
     void RaiseParentChanged(SceneObject* object);
     void RaiseChildrenChanged(SceneObject* object);
     void DropSilently(SceneObject* object);
+    // Flags a subtree (children before parents) as being removed: its scripts leave the
+    // phase lists and its routines stop.
+    void MarkRemoving(const std::vector<SceneObject*>& order);
 
     // Lifecycle (Lifecycle.cpp).
     void RegisterComponent(Component* component);

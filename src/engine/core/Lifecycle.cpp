@@ -125,11 +125,7 @@ void Engine::StopRoutinesOf(SceneObject* o) {
     }
 }
 
-void Engine::RemoveObject(SceneObject* root, bool immediate) {
-    if (!root->IsAlive() || root->removing_ || tearingDown_) return;
-    CallbackScope scope;
-    std::vector<SceneObject*> order;  // children before parents
-    CollectPostOrder(root, order);
+void Engine::MarkRemoving(const std::vector<SceneObject*>& order) {
     for (SceneObject* o : order) {
         o->removing_ = true;
         for (const auto& c : o->components_) {
@@ -138,6 +134,14 @@ void Engine::RemoveObject(SceneObject* root, bool immediate) {
         }
     }
     for (SceneObject* o : order) StopRoutinesOf(o);
+}
+
+void Engine::RemoveObject(SceneObject* root, bool immediate) {
+    if (!root->IsAlive() || root->removing_ || tearingDown_) return;
+    CallbackScope scope;
+    std::vector<SceneObject*> order;  // children before parents
+    CollectPostOrder(root, order);
+    MarkRemoving(order);
 
     auto release = [&order] {
         for (SceneObject* o : order) {
@@ -213,14 +217,7 @@ void Engine::RemoveComponent(Component* c, bool immediate) {
 void Engine::DropSilently(SceneObject* root) {
     std::vector<SceneObject*> order;
     CollectPostOrder(root, order);
-    for (SceneObject* o : order) {
-        o->removing_ = true;
-        for (const auto& c : o->components_) {
-            c->removing_ = true;
-            if (c->isScript_) Unlist(static_cast<ScriptComponent*>(c.get()));
-        }
-    }
-    for (SceneObject* o : order) StopRoutinesOf(o);
+    MarkRemoving(order);
     for (SceneObject* o : order) {
         for (const auto& c : o->components_) c->ReleaseLiveness();
         o->ReleaseLiveness();
