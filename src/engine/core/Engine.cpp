@@ -271,7 +271,8 @@ bool Engine::DoFrame(std::optional<double> forcedDelta) {
         RunUpdates(kUpdate, "Update");
         FlushIfIdle();
 
-        // 5. Routines, timers, tweens.
+        // 5. Asynchronous completions, routines, timers, tweens.
+        RunHooks(FramePhase::Async);
         routines_->RunRoutinePhase();
         timers_->Run(time_.gameTime, time_.frameCount);
         RunHooks(FramePhase::Tweens);

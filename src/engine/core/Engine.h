@@ -9,8 +9,8 @@
 //      physics step and its contact callbacks). None at time scale 0.
 //   3. Input hooks (pointer and key events to the UI).
 //   4. Start of the components that need it, then Update of all components.
-//   5. Routines resume (next frame, time, polled and routine waits), timers fire,
-//      then the Tweens hooks.
+//   5. Async hooks (asynchronous operations complete), then routines resume (next
+//      frame, time, polled and routine waits), timers fire, then the Tweens hooks.
 //   6. Animation hooks, then LateUpdate.
 //   7. Render hooks, then end-of-frame waits resume.
 //   8. Pending destroys are carried out; Cleanup hooks; a requested quit runs.
@@ -55,6 +55,7 @@ enum class FramePhase {
     Early,      // step 1, after time, dispatch and pause/focus delivery
     FixedStep,  // step 2, every fixed step after FixedUpdate (physics and contacts)
     Input,      // step 3
+    Async,      // step 5, before routines resume: asynchronous operations complete
     Tweens,     // step 5, after routines and timers
     Animation,  // step 6, before LateUpdate
     Render,     // step 7, before end-of-frame waits

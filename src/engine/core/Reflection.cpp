@@ -1,7 +1,9 @@
 #include "engine/core/Reflection.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -24,8 +26,31 @@ std::string_view FieldKindName(FieldKind kind) {
         case FieldKind::Record: return "record";
         case FieldKind::Pointer: return "pointer";
         case FieldKind::Tree: return "tree";
+        case FieldKind::Vector2: return "Vector2";
+        case FieldKind::Vector3: return "Vector3";
+        case FieldKind::Vector4: return "Vector4";
+        case FieldKind::Quaternion: return "Quaternion";
+        case FieldKind::Color: return "Color";
+        case FieldKind::Rect: return "Rect";
+        case FieldKind::Layer: return "layer";
+        case FieldKind::LayerMask: return "layer mask";
+        case FieldKind::Reference: return "reference";
     }
     return "?";
+}
+
+bool IsMathKind(FieldKind kind) { return MathFloatCount(kind) > 0; }
+
+int MathFloatCount(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Vector2: return 2;
+        case FieldKind::Vector3: return 3;
+        case FieldKind::Vector4:
+        case FieldKind::Quaternion:
+        case FieldKind::Color:
+        case FieldKind::Rect: return 4;
+        default: return 0;
+    }
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -64,6 +89,7 @@ std::string ValueType::Name() const {
         case FieldKind::Record: return std::string(record().name);
         case FieldKind::Pointer: return std::string(record().name) + "*";
         case FieldKind::Array: return element->Name() + "[]";
+        case FieldKind::Reference: return "Handle<" + std::string(reference->targetName()) + ">";
         default: return std::string(FieldKindName(kind));
     }
 }
@@ -130,6 +156,8 @@ FieldValue GetValue(const ValueType& type, const void* value) {
         case FieldKind::Float: return static_cast<double>(*static_cast<const float*>(value));
         case FieldKind::Double: return *static_cast<const double*>(value);
         case FieldKind::String: return *static_cast<const std::string*>(value);
+        case FieldKind::Layer: return static_cast<std::int64_t>(static_cast<const LayerField*>(value)->value);
+        case FieldKind::LayerMask: return static_cast<std::int64_t>(static_cast<const LayerMaskField*>(value)->value);
         default: return std::monostate{};
     }
 }
@@ -176,6 +204,45 @@ bool SetValue(const ValueType& type, void* value, const FieldValue& v, std::stri
                 return true;
             }
             return mismatch();
+        case FieldKind::Layer: {
+            int layer = -1;
+            if (const auto* i = std::get_if<std::int64_t>(&v)) {
+                layer = *i >= 0 && *i < Layers::Count ? static_cast<int>(*i) : -1;
+            } else if (const auto* u = std::get_if<std::uint64_t>(&v)) {
+                layer = *u < static_cast<std::uint64_t>(Layers::Count) ? static_cast<int>(*u) : -1;
+            } else if (const auto* d = std::get_if<double>(&v)) {
+                layer = *d >= 0 && *d < Layers::Count && std::trunc(*d) == *d ? static_cast<int>(*d) : -1;
+            } else if (const auto* s = std::get_if<std::string>(&v)) {
+                layer = Layers::NameToLayer(*s);
+                if (layer < 0) {
+                    SetError(error, Format("\"{0}\" is not a layer name", *s));
+                    return false;
+                }
+            } else {
+                return mismatch();
+            }
+            if (layer < 0) {
+                SetError(error, Format("a layer is 0..{0}", Layers::Count - 1));
+                return false;
+            }
+            static_cast<LayerField*>(value)->value = layer;
+            return true;
+        }
+        case FieldKind::LayerMask: {
+            std::uint64_t bits = 0;
+            if (const auto* i = std::get_if<std::int64_t>(&v)) {
+                // -1 (every bit) is the usual way to write "all layers".
+                if (*i < INT32_MIN || *i > static_cast<std::int64_t>(UINT32_MAX)) return outOfRange();
+                bits = static_cast<std::uint32_t>(*i);
+            } else if (const auto* u = std::get_if<std::uint64_t>(&v)) {
+                if (*u > UINT32_MAX) return outOfRange();
+                bits = *u;
+            } else {
+                return mismatch();
+            }
+            static_cast<LayerMaskField*>(value)->value = static_cast<LayerMask>(bits);
+            return true;
+        }
         default: break;
     }
     if (!IsIntegerKind(kind)) {
@@ -356,6 +423,15 @@ const TypeInfo* TypeRegistry::Find(const std::type_info& type) {
     std::lock_guard lock(r.mutex);
     for (const TypeInfo* t : r.types) {
         if (*t->cppType == type) return t;
+    }
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) {
+    RegistryState& r = Registry();
+    std::lock_guard lock(r.mutex);
+    for (const TypeInfo* t : r.types) {
+        if (std::type_index(*t->cppType) == type) return t;
     }
     return nullptr;
 }

@@ -16,7 +16,29 @@
 // The base's fields come first in the table (the base must be declared before).
 // Supported member types: bool, 32- and 64-bit integers, float, double, std::string,
 // enumerations, std::vector of any supported type, records, std::shared_ptr<record>
-// (polymorphic pointers and optional records) and the JSON tree (engine/json/Tree.h).
+// (polymorphic pointers and optional records), the JSON tree (engine/json/Tree.h), the
+// math values Vector2/3/4, Quaternion, Color and Rect, layers and layer masks
+// (engine::LayerField, engine::LayerMaskField) and handles (engine::Handle<T>) to scene
+// objects, components and assets.
+//
+// Components declare their field table with ZAN_COMPONENT, which also registers the
+// class in engine::ComponentRegistry under the same name as its reflected type, so that
+// templates, scenes and the script bridge find it by name:
+//
+//     class Mover : public engine::ScriptComponent {
+//     public:
+//         float speed = 3;
+//         engine::Vector3 direction{0, 0, 1};
+//         engine::Handle<engine::SceneObject> target;
+//         engine::Handle<engine::Camera> view;
+//         std::vector<engine::Handle<engine::AudioClip>> sounds;
+//         engine::LayerMaskField hits;
+//         float cached = 0;                 // not in the table: transient, never copied
+//     };
+//     ZAN_COMPONENT(Mover, engine::ScriptComponent, speed, direction, target, view, sounds, hits)
+//
+// The base's fields come first when the base was declared with ZAN_COMPONENT too; a base
+// without a table (ScriptComponent, Component) contributes none.
 //
 // Enumerations declare their names once, in their own namespace:
 //
@@ -44,14 +66,27 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Text.h"
 
 namespace engine {
+
+class Component;
+class SceneObject;
+struct Vector2;
+struct Vector3;
+struct Vector4;
+struct Quaternion;
+struct Color;
+struct Rect;
 
 // Carries a type into an overloaded function found by argument-dependent lookup.
 template <class T>
@@ -73,6 +108,60 @@ enum class FieldKind : std::uint8_t {
     Record,   // a nested record held by value
     Pointer,  // std::shared_ptr<record>: polymorphic or optional
     Tree,     // engine::json::Tree, any JSON value
+    Vector2,
+    Vector3,
+    Vector4,
+    Quaternion,  // documents write it as Euler angles in degrees
+    Color,
+    Rect,
+    Layer,      // engine::LayerField: one layer, written by name
+    LayerMask,  // engine::LayerMaskField: a set of layers, written by names
+    Reference,  // engine::Handle<T>: a scene object, a component or an asset
+};
+
+// The math kinds, whose values are a fixed number of floats (Quaternion: x, y, z, w).
+bool IsMathKind(FieldKind kind);
+// Number of floats of a math kind (0 for other kinds).
+int MathFloatCount(FieldKind kind);
+
+// One layer as a field (a plain int would read as a number).
+struct LayerField {
+    int value = 0;
+    constexpr LayerField() = default;
+    constexpr LayerField(int layer) : value(layer) {}
+    constexpr operator int() const { return value; }
+    bool operator==(const LayerField&) const = default;
+};
+
+// A layer mask as a field (engine::LayerMask is a plain integer).
+struct LayerMaskField {
+    LayerMask value = 0;
+    constexpr LayerMaskField() = default;
+    constexpr LayerMaskField(LayerMask mask) : value(mask) {}
+    constexpr operator LayerMask() const { return value; }
+    bool operator==(const LayerMaskField&) const = default;
+};
+
+// What a Handle<T> field points at.
+enum class ReferenceTarget : std::uint8_t {
+    Object,     // Handle<SceneObject>
+    Component,  // Handle<T> with T a component class
+    Asset,      // any other Object: assets (materials, clips, templates, ...)
+};
+
+// Operations on an engine::Handle<T> seen through a void pointer.
+struct ReferenceOps {
+    ReferenceTarget (*target)();
+    // typeid(T) and T's name without namespaces.
+    const std::type_info& (*targetType)();
+    std::string_view (*targetName)();
+    // The live target, or null.
+    Object* (*get)(const void* handle);
+    // Points the handle at `object` (null clears it). False, handle unchanged, when the
+    // object is not a T.
+    bool (*set)(void* handle, Object* object);
+    // The object is a T (null is not).
+    bool (*accepts)(const Object* object);
 };
 
 std::string_view FieldKindName(FieldKind kind);
@@ -140,6 +229,9 @@ struct ValueType {
     const ArrayOps* array = nullptr;          // Array
     const PointerOps* pointer = nullptr;      // Pointer
     bool pointeePolymorphic = false;          // Pointer: the pointee has virtual functions
+    const ReferenceOps* reference = nullptr;  // Reference
+    // Copy-assignment of a whole value (every kind; null for types that cannot be copied).
+    void (*copy)(void* to, const void* from) = nullptr;
 
     // "int32", "string", "EGunType", "GunInfo", "GunInfo[]", ... for messages.
     std::string Name() const;
@@ -225,6 +317,7 @@ public:
     // has it; null (and an error in the log) when the declared name is ambiguous.
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(const std::type_info& type);
+    static const TypeInfo* Find(std::type_index type);
     static std::vector<const TypeInfo*> All();
 };
 
@@ -384,6 +477,13 @@ struct SharedPtrTraits<std::shared_ptr<U>> : std::true_type {
     using Element = U;
 };
 
+template <class T>
+struct HandleTraits : std::false_type {};
+template <class U>
+struct HandleTraits<Handle<U>> : std::true_type {
+    using Target = U;
+};
+
 template <class V>
 struct ArrayOpsOf {
     static std::size_t Size(const void* a) { return static_cast<const V*>(a)->size(); }
@@ -445,6 +545,58 @@ inline constexpr PointerOps kPointerOps{&PointerOpsOf<X>::Get, &PointerOpsOf<X>:
                                         &PointerOpsOf<X>::DynamicType, &PointerOpsOf<X>::Reset,
                                         &PointerOpsOf<X>::Assign};
 
+template <class X>
+struct ReferenceOpsOf {
+    using H = Handle<X>;
+    static ReferenceTarget Target() {
+        // A class that derives from Component can only be complete once Component is, so
+        // the test is sound even where this header sees Component only declared.
+        if constexpr (std::is_same_v<X, SceneObject>) {
+            return ReferenceTarget::Object;
+        } else if constexpr (std::is_base_of_v<Component, X>) {
+            return ReferenceTarget::Component;
+        } else {
+            return ReferenceTarget::Asset;
+        }
+    }
+    static const std::type_info& TargetType() { return typeid(X); }
+    static std::string_view TargetName() { return SimpleName(QualifiedName<X>()); }
+    static Object* Get(const void* h) { return static_cast<const H*>(h)->Get(); }
+    static bool Accepts(const Object* o) {
+        static_assert(std::is_base_of_v<Object, X>, "handles point to engine objects");
+        return o != nullptr && dynamic_cast<const X*>(o) != nullptr;
+    }
+    static bool Set(void* h, Object* o) {
+        if (o == nullptr) {
+            static_cast<H*>(h)->Reset();
+            return true;
+        }
+        X* x = dynamic_cast<X*>(o);
+        if (x == nullptr) return false;
+        *static_cast<H*>(h) = H(x);
+        return true;
+    }
+};
+
+template <class X>
+inline constexpr ReferenceOps kReferenceOps{&ReferenceOpsOf<X>::Target,     &ReferenceOpsOf<X>::TargetType,
+                                            &ReferenceOpsOf<X>::TargetName, &ReferenceOpsOf<X>::Get,
+                                            &ReferenceOpsOf<X>::Set,        &ReferenceOpsOf<X>::Accepts};
+
+template <class T>
+void CopyAssign(void* to, const void* from) {
+    *static_cast<T*>(to) = *static_cast<const T*>(from);
+}
+
+template <class T>
+constexpr auto CopyOf() -> void (*)(void*, const void*) {
+    if constexpr (std::is_copy_assignable_v<T>) {
+        return &CopyAssign<T>;
+    } else {
+        return nullptr;
+    }
+}
+
 template <class E>
 const EnumInfo& EnumInfoOf() {
     static const EnumInfo info{SimpleName(QualifiedName<E>()), EnumEntries<E>(),
@@ -463,6 +615,7 @@ constexpr ValueType MakeValueType() {
     static_assert(!std::is_const_v<T> && !std::is_reference_v<T>, "fields must be plain, non-const members");
     ValueType v{};
     v.cppType = &CppTypeOf<T>;
+    if constexpr (!HasCustomValueType<T>) v.copy = CopyOf<T>();
     if constexpr (std::is_same_v<T, bool>) {
         v.kind = FieldKind::Bool;
     } else if constexpr (std::is_integral_v<T>) {
@@ -485,6 +638,25 @@ constexpr ValueType MakeValueType() {
         v.kind = FieldKind::Enum;
         SetIntegerOps<T>(v);
         v.enumInfo = &EnumInfoOf<T>;
+    } else if constexpr (std::is_same_v<T, Vector2>) {
+        v.kind = FieldKind::Vector2;
+    } else if constexpr (std::is_same_v<T, Vector3>) {
+        v.kind = FieldKind::Vector3;
+    } else if constexpr (std::is_same_v<T, Vector4>) {
+        v.kind = FieldKind::Vector4;
+    } else if constexpr (std::is_same_v<T, Quaternion>) {
+        v.kind = FieldKind::Quaternion;
+    } else if constexpr (std::is_same_v<T, Color>) {
+        v.kind = FieldKind::Color;
+    } else if constexpr (std::is_same_v<T, Rect>) {
+        v.kind = FieldKind::Rect;
+    } else if constexpr (std::is_same_v<T, LayerField>) {
+        v.kind = FieldKind::Layer;
+    } else if constexpr (std::is_same_v<T, LayerMaskField>) {
+        v.kind = FieldKind::LayerMask;
+    } else if constexpr (HandleTraits<T>::value) {
+        v.kind = FieldKind::Reference;
+        v.reference = &kReferenceOps<typename HandleTraits<T>::Target>;
     } else if constexpr (VectorTraits<T>::value) {
         v.kind = FieldKind::Array;
         v.element = &kValueType<typename VectorTraits<T>::Element>;
@@ -497,7 +669,9 @@ constexpr ValueType MakeValueType() {
         v.pointer = &kPointerOps<X>;
         v.pointeePolymorphic = std::is_polymorphic_v<X>;
     } else if constexpr (HasCustomValueType<T>) {
-        return ZanCustomValueType(TypeTag<T>{});
+        ValueType custom = ZanCustomValueType(TypeTag<T>{});
+        if (custom.copy == nullptr) custom.copy = CopyOf<T>();
+        return custom;
     } else if constexpr (IsRecord<T>) {
         v.kind = FieldKind::Record;
         v.record = &TypeInfoOfRecord<T>;
@@ -565,7 +739,10 @@ TypeInfo BuildRecord() {
         info.toBase = &ToBase<T, B>;
     }
     AppendFields<T, T>(info.fields);
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) info.create = &CreateShared<T>;
+    // Engine objects (components) are created by their owners, never through the table.
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T> && !std::is_base_of_v<Object, T>) {
+        info.create = &CreateShared<T>;
+    }
     CheckFields(info);
     return info;
 }
@@ -579,6 +756,17 @@ const TypeInfo& TypeInfoOfRecord() {
 template <class T>
 bool AutoRegister() {
     return TypeRegistry::Add(TypeInfoOfRecord<T>());
+}
+
+// The base whose fields a component inherits: the declared base when it has a table,
+// else none.
+template <class B>
+using ReflectedBase = std::conditional_t<IsRecord<B>, B, void>;
+
+// Registers a component class under the name of its reflected type.
+template <class T>
+bool RegisterComponent() {
+    return ComponentRegistry::Register<T>(TypeInfoOfRecord<T>().name);
 }
 
 }  // namespace reflect_detail
@@ -648,6 +836,17 @@ concept Reflected = reflect_detail::IsRecord<T>;
 #define ZAN_RECORD(Type, ...) ZAN_RECORD_IMPL(Type, void __VA_OPT__(, ) __VA_ARGS__)
 // ZAN_RECORD_DERIVED(Type, Base, members...): the base's fields come first.
 #define ZAN_RECORD_DERIVED(Type, Base, ...) ZAN_RECORD_IMPL(Type, Base __VA_OPT__(, ) __VA_ARGS__)
+
+// ZAN_COMPONENT(Type, Base, members...): the field table of a component class, placed at
+// namespace scope in the class's namespace, after the class. It also registers the class
+// in engine::ComponentRegistry under its reflected name (the class name without
+// namespaces). Registration runs in every translation unit that includes the declaration;
+// a component known only by name (templates, scripts) must be included by some linked
+// object file, or registered explicitly at start-up, so that the linker keeps it.
+#define ZAN_COMPONENT(Type, Base, ...)                                                                 \
+    ZAN_RECORD_IMPL(Type, ::engine::reflect_detail::ReflectedBase<Base> __VA_OPT__(, ) __VA_ARGS__)       \
+    [[maybe_unused]] static const bool ZAN_PP_CAT(zanComponentRegistered, __COUNTER__) =             \
+        ::engine::reflect_detail::RegisterComponent<Type>();
 
 #define ZAN_ENUM_ITEM(E, x) ::engine::EnumEntry{static_cast<long long>(E::x), #x}
 // ZAN_ENUM(Enum, Name1, Name2, ...): the declared names of an enumeration, in its

@@ -33,6 +33,8 @@ namespace engine {
 class Collider;
 struct Collision;
 class PointerEventData;
+class BaseEventData;
+class AxisEventData;
 
 class ScriptComponent : public Component {
 public:
@@ -76,12 +78,20 @@ public:
     virtual void OnPointerEnter(PointerEventData& data) { (void)data; }
     virtual void OnPointerExit(PointerEventData& data) { (void)data; }
     virtual void OnScroll(PointerEventData& data) { (void)data; }
+    virtual void OnDrop(PointerEventData& data) { (void)data; }
+    // Navigation and selection (raised by the UI event system for the selected object).
+    virtual void OnMove(AxisEventData& data) { (void)data; }
+    virtual void OnSelect(BaseEventData& data) { (void)data; }
+    virtual void OnUpdateSelected(BaseEventData& data) { (void)data; }
+    virtual void OnDeselect(BaseEventData& data) { (void)data; }
 
     // Effects, visibility, animation.
     virtual void OnParticleSystemStopped() {}
     virtual void OnBecameVisible() {}
     virtual void OnBecameInvisible() {}
     virtual void OnAnimatorIK(int layerIndex) { (void)layerIndex; }
+    // The animator's root-motion step (once per advance, before the IK pass).
+    virtual void OnAnimatorMove() {}
 
     // A named message (BroadcastMessage, SendMessage, animation events). Return true
     // when the message was handled; a class that receives none keeps the default.

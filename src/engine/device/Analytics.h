@@ -34,9 +34,9 @@ class DeviceSettings;
 class SystemInfo;
 
 // A point in wall-clock time, written as local date and time with milliseconds.
-struct DateTime {
+struct WallTime {
     std::chrono::system_clock::time_point time;
-    bool operator==(const DateTime&) const = default;
+    bool operator==(const WallTime&) const = default;
 };
 
 // "YYYY-MM-DDTHH:MM:SS.mmm" in the local time zone.
@@ -45,7 +45,7 @@ std::string LocalIsoTime(std::chrono::system_clock::time_point time);
 // A property value: text, whole number, number, true/false or date-time.
 class PropertyValue {
 public:
-    using Storage = std::variant<std::string, std::int64_t, std::uint64_t, double, bool, DateTime>;
+    using Storage = std::variant<std::string, std::int64_t, std::uint64_t, double, bool, WallTime>;
 
     PropertyValue() : value_(std::string()) {}
     PropertyValue(std::string_view s) : value_(std::string(s)) {}
@@ -54,7 +54,7 @@ public:
     PropertyValue(bool b) : value_(b) {}
     PropertyValue(double d) : value_(d) {}
     PropertyValue(float f) : value_(static_cast<double>(f)) {}
-    PropertyValue(DateTime t) : value_(t) {}
+    PropertyValue(WallTime t) : value_(t) {}
     // Any integer or enumeration (enumerations are kept as their number).
     template <class T>
         requires((std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) || std::is_enum_v<T>)

@@ -258,8 +258,9 @@ bool Binder::Value(const JsonValue& v, const ValueType& t, void* dst) {
         case FieldKind::Tree:
             if (!DomToTree(v, *static_cast<Tree*>(dst), path_.size())) return Fail("nesting too deep");
             return true;
+        default: break;  // math values, layers and handles: templates and scenes read them
     }
-    return Fail("unsupported field kind");
+    return Fail(Format("{0} values are not read from plain JSON", t.Name()));
 }
 
 bool Binder::Integer(const JsonValue& v, const ValueType& t, void* dst) {

@@ -294,6 +294,7 @@ void Emitter::Value(const ValueType& t, const void* p) {
         case FieldKind::Record: Record(t.record(), p); return;
         case FieldKind::Pointer: Pointer(t, p); return;
         case FieldKind::Tree: TreeValue(*static_cast<const Tree*>(p)); return;
+        default: break;  // math values, layers and handles: templates and scenes write them
     }
     sink_.Null();
 }

@@ -81,7 +81,7 @@ TEST_F(AnalyticsTest, OneFlushedLinePerCall) {
     analytics.SetDynamicSuperPropertiesSource([] { return Properties{}; });
     analytics.SetSuperProperties({{"user_id", 42u}});
     analytics.Login("42");
-    analytics.UserSet({{"final_login_time", DateTime{kNow}}, {"account", 42u}, {"account_type", AccountKind::Facebook}});
+    analytics.UserSet({{"final_login_time", WallTime{kNow}}, {"account", 42u}, {"account_type", AccountKind::Facebook}});
     analytics.Track("login_success", {{"accountid", 42u}});
     analytics.TrackFirst("device_active");
     attribution.SendEvent("FirstGameStart", {});
@@ -162,7 +162,7 @@ TEST_F(AnalyticsTest, ValueKindsAreWrittenAsJson) {
                               {"yes", true},
                               {"text", "中文 \"quoted\"\n"},
                               {"nan", std::numeric_limits<double>::quiet_NaN()},
-                              {"when", DateTime{kNow + milliseconds(1)}}});
+                              {"when", WallTime{kNow + milliseconds(1)}}});
     auto lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     const rapidjson::Value& p = lines[0]["props"];
