@@ -7,6 +7,26 @@
 
 namespace engine {
 
+const ReferenceOps Renderer::kSlotReference{
+    [] { return ReferenceTarget::Asset; },
+    []() -> const std::type_info& { return typeid(Material); },
+    []() -> std::string_view { return "Material"; },
+    [](const void* slot) -> Object* {
+        const Slot& s = *static_cast<const Slot*>(slot);
+        if (RuntimeMaterial* own = s.instance.Get()) return own;
+        return s.shared.Get();
+    },
+    [](void* slot, Object* object) {
+        Slot& s = *static_cast<Slot*>(slot);
+        Material* m = dynamic_cast<Material*>(object);
+        if (object != nullptr && m == nullptr) return false;
+        s.shared = Handle<Material>(m);
+        s.instance.Reset();
+        return true;
+    },
+    [](const Object* object) { return dynamic_cast<const Material*>(object) != nullptr; },
+};
+
 Renderer::Renderer() { RenderState::Get().renderers.emplace_back(this); }
 
 Renderer::~Renderer() = default;

@@ -22,6 +22,7 @@
 #include "engine/core/Bounds.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 
@@ -65,11 +66,23 @@ protected:
 
 private:
     friend class RenderState;
+    friend auto ZanRecordDecl(TypeTag<Renderer>);
 
     struct Slot {
         Handle<Material> shared;
         Handle<RuntimeMaterial> instance;
     };
+
+    // Template field "materials": each slot reads as SharedMaterial() does and writing
+    // it sets the slot's shared material (dropping its instance).
+    static const ReferenceOps kSlotReference;
+    friend constexpr ValueType ZanCustomValueType(TypeTag<Slot>) {
+        ValueType v{};
+        v.kind = FieldKind::Reference;
+        v.cppType = &reflect_detail::CppTypeOf<Slot>;
+        v.reference = &kSlotReference;
+        return v;
+    }
 
     RuntimeMaterial* InstanceOf(size_t slot);
 
@@ -79,5 +92,10 @@ private:
     int sortingOrder_ = 0;
     bool visible_ = false;
 };
+
+// Template fields of every renderer: materials (a list of material references, one per
+// slot), sortingOrder, sortingLayerName.
+ZAN_COMPONENT(Renderer, Component, (slots_, "materials"), (sortingOrder_, "sortingOrder"),
+              (sortingLayer_, "sortingLayerName"))
 
 }  // namespace engine
