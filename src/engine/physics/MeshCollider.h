@@ -12,10 +12,16 @@
 //     mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
 //     mesh->triangles = {0, 1, 2};
 //     obj->AddComponent<engine::MeshCollider>()->SetMesh(mesh);
+//
+// A mesh asset can stand in for the plain data (templates reference one as
+// "sharedMesh"): its vertices and the triangles of all its submeshes are used. Plain
+// data set with SetMesh takes precedence over the asset.
 
 #include <memory>
 #include <vector>
 
+#include "engine/assets/Mesh.h"
+#include "engine/core/Handle.h"
 #include "engine/physics/Collider.h"
 
 namespace engine {
@@ -32,6 +38,10 @@ public:
     const std::shared_ptr<const ColliderMesh>& Mesh() const { return mesh_; }
     // Null clears it: without a mesh the collider has no shape and takes no part.
     void SetMesh(std::shared_ptr<const ColliderMesh> mesh);
+    // The mesh asset the shape is built from when no plain data is set.
+    Handle<::engine::Mesh> SharedMesh() const { return sharedMesh_; }
+    // Builds the shape from the asset (and drops plain data set before); null clears it.
+    void SetSharedMesh(::engine::Mesh* mesh);
     bool Convex() const { return convex_; }
     void SetConvex(bool convex);
 
@@ -43,10 +53,17 @@ protected:
 private:
     friend auto ZanRecordDecl(::engine::TypeTag<MeshCollider>);
 
+    // The plain data in use: the data set with SetMesh, else the shared mesh's.
+    const ColliderMesh* EffectiveMesh() const;
+
     std::shared_ptr<const ColliderMesh> mesh_;
+    Handle<::engine::Mesh> sharedMesh_;
     bool convex_ = false;
+    // The shared mesh's data, converted once per asset.
+    mutable std::shared_ptr<const ColliderMesh> assetData_;
+    mutable int assetDataId_ = 0;
 };
 
-ZAN_COMPONENT(MeshCollider, ::engine::Collider, (convex_, "convex"))
+ZAN_COMPONENT(MeshCollider, ::engine::Collider, (convex_, "convex"), (sharedMesh_, "sharedMesh"))
 
 }  // namespace engine

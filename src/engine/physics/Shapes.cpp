@@ -197,19 +197,40 @@ void MeshCollider::SetConvex(bool convex) {
     GeometryChanged();
 }
 
+void MeshCollider::SetSharedMesh(::engine::Mesh* mesh) {
+    sharedMesh_ = mesh;
+    mesh_.reset();
+    GeometryChanged();
+}
+
+const ColliderMesh* MeshCollider::EffectiveMesh() const {
+    if (mesh_) return mesh_.get();
+    const ::engine::Mesh* asset = sharedMesh_.Get();
+    if (!asset) return nullptr;
+    if (!assetData_ || assetDataId_ != asset->GetInstanceID()) {
+        auto data = std::make_shared<ColliderMesh>();
+        data->vertices = asset->Vertices();
+        data->triangles = asset->Triangles();
+        assetData_ = std::move(data);
+        assetDataId_ = asset->GetInstanceID();
+    }
+    return assetData_.get();
+}
+
 std::uint64_t MeshCollider::GeometryHash() const {
-    std::uint64_t h = detail::HashMix(std::uint64_t{4}, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(mesh_.get())));
+    std::uint64_t h = detail::HashMix(std::uint64_t{4}, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(EffectiveMesh())));
     return detail::HashMix(h, static_cast<std::uint64_t>(convex_));
 }
 
 void MeshCollider::BuildShape(Vector3 scale, detail::ShapeBuild& out) const {
-    if (!mesh_ || mesh_->vertices.empty()) return;
+    const ColliderMesh* mesh = EffectiveMesh();
+    if (!mesh || mesh->vertices.empty()) return;
     std::vector<Vector3> points;
-    points.reserve(mesh_->vertices.size());
-    for (const Vector3& v : mesh_->vertices) {
+    points.reserve(mesh->vertices.size());
+    for (const Vector3& v : mesh->vertices) {
         if (Finite(v)) points.push_back(Vector3::Scale(v, scale));
     }
-    if (points.size() != mesh_->vertices.size()) {
+    if (points.size() != mesh->vertices.size()) {
         Log::Warning("MeshCollider on '{0}': vertices that are not finite are left out", Owner()->Name());
     }
     if (points.empty()) return;
@@ -246,9 +267,9 @@ void MeshCollider::BuildShape(Vector3 scale, detail::ShapeBuild& out) const {
         return;
     }
 
-    if (points.size() != mesh_->vertices.size()) return;  // indices would not match
+    if (points.size() != mesh->vertices.size()) return;  // indices would not match
     auto triangles = std::make_unique<btTriangleMesh>(true, false);
-    const auto& idx = mesh_->triangles;
+    const auto& idx = mesh->triangles;
     const int count = static_cast<int>(points.size());
     bool bad = idx.size() % 3 != 0;
     for (size_t i = 0; i + 2 < idx.size(); i += 3) {

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "engine/assets/Asset.h"
+#include "engine/assets/Mesh.h"
 #include "engine/physics/PhysicsTestSupport.h"
 
 namespace physicstest {
@@ -44,6 +46,24 @@ TEST_F(MeshColliderTest, ReplacingTheMeshRebuildsTheShape) {
     EXPECT_EQ(hit.GetCollider(), mesh);
     mesh->SetMesh(nullptr);
     EXPECT_FALSE(Physics::Raycast({0.5f, 5, 0}, Vector3::Down()));
+}
+
+TEST_F(MeshColliderTest, AMeshAssetStandsInForPlainData) {
+    engine::Mesh* asset = engine::AssetDatabase::Current().Adopt(std::make_unique<engine::Mesh>("", "Floor"));
+    asset->SetVertices({{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}});
+    asset->SetSubMeshes({{0, 2, 1}, {0, 3, 2}});  // one triangle per submesh: both count
+
+    auto* mesh = Object("Ground")->AddComponent<MeshCollider>();
+    mesh->SetSharedMesh(asset);
+    EXPECT_EQ(mesh->SharedMesh().Get(), asset);
+    EXPECT_TRUE(Physics::Raycast({1.5f, 5, 1.5f}, Vector3::Down()));
+    EXPECT_TRUE(Physics::Raycast({-1.5f, 5, -1.5f}, Vector3::Down()));
+    EXPECT_FALSE(Physics::Raycast({3, 5, 0}, Vector3::Down()));
+
+    mesh->SetMesh(Floor(4));  // plain data takes precedence
+    EXPECT_TRUE(Physics::Raycast({3, 5, 0}, Vector3::Down()));
+    mesh->SetSharedMesh(nullptr);
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vector3::Down()));
 }
 
 TEST_F(MeshColliderTest, ABoxLandsOnATriangleFloorAndNamesIt) {
