@@ -12,5 +12,5 @@ echo "run: building zangame with ${JOBS} jobs"
 cmake --build --preset release -j "${JOBS}" --target zangame
 DATA_DIR="${ZANGAME_DATA:-build/release/data}"
 mkdir -p "${DATA_DIR}"
-echo "run: zangame --content content --data ${DATA_DIR} $*"
-exec build/release/src/main/zangame --content content --data "${DATA_DIR}" --seconds 5 "$@"
+echo "run: zangame --content build/release/packaged --data ${DATA_DIR} --seconds 5 $*"
+exec build/release/src/main/zangame --content build/release/packaged --data "${DATA_DIR}" --seconds 5 "$@"

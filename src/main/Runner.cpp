@@ -9,7 +9,10 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/core/Random.h"
+#include "engine/setup/EngineSetup.h"
+#include "engine/ui/InputScript.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/device/DeviceSettings.h"
 
@@ -61,8 +64,27 @@ int RunGame(const RunOptions& options, std::ostream& out) {
         if (auto* services = engine::DeviceServices::Current()) services->Prefs().Save();
     });
 
+    engine::RegisterAllEngineComponents();
+    if (!engine::LoadProjectSettings(device.Paths().PackagedDataFolder())) {
+        out << "zangame: no project settings in " << device.Paths().PackagedDataFolder()
+            << " (is it a packaged data folder?)\n";
+        engine::DeviceServices::Install(nullptr);
+        return 2;
+    }
+    if (!options.inputScript.empty() && !engine::InputScriptPlayer::StartFile(options.inputScript)) {
+        out << "zangame: cannot read the input script " << options.inputScript << "\n";
+        engine::DeviceServices::Install(nullptr);
+        return 2;
+    }
+    std::string startScene = engine::SceneManager::StartSceneName();
+    if (startScene.empty() || !engine::SceneManager::LoadScene(startScene)) {
+        out << "zangame: the packaged data folder names no loadable start scene\n";
+        engine::DeviceServices::Install(nullptr);
+        return 2;
+    }
+
     out << "zangame: content " << device.Paths().PackagedDataFolder() << ", data " << device.Paths().WritableDataFolder()
-        << ", " << (options.realtime ? "real-time clock" : "virtual clock") << "\n";
+        << ", start scene " << startScene << ", " << (options.realtime ? "real-time clock" : "virtual clock") << "\n";
 
     engine::RunLimits limits;
     limits.maxFrames = options.frames;

@@ -9,6 +9,7 @@
 
 #include "Packer.h"
 #include "engine/core/Log.h"
+#include "engine/setup/EngineSetup.h"
 
 int main(int argc, char** argv) {
     zanpack::PackOptions options;
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Log::SetStderr(false);  // the lint reports what the loaders log
+    // Templates name their component types; the lint must know every one of them.
+    engine::RegisterAllEngineComponents();
     const zanpack::PackReport report = zanpack::Pack(options);
     for (const zanpack::Message& m : report.messages) std::cerr << m.ToString() << "\n";
     if (report.HasErrors()) {
