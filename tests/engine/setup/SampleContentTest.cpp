@@ -1,0 +1,78 @@
+// The sample content's engine-component template, read from the packaged bundles the
+// build makes: every engine component kind comes back with its template values.
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Template.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/fx/LineRenderer.h"
+#include "engine/fx/MeshFilter.h"
+#include "engine/fx/MeshRenderer.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/setup/EngineSetup.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+const std::string kPackaged = std::string(ZAN_BINARY_DIR) + "/packaged";
+
+TEST(SampleContent, TheEngineComponentTemplateBuildsEveryKind) {
+    engine::Engine::Reset();
+    engine::RegisterAllEngineComponents();
+    ASSERT_TRUE(engine::LoadProjectSettings(kPackaged));
+    for (const char* bundle : {"images.bundle", "sound.bundle", "samples.bundle"}) {
+        ASSERT_NE(engine::AssetDatabase::Current().OpenBundle(kPackaged + "/AssetBundles/" + bundle), nullptr) << bundle;
+    }
+    engine::AssetBundle* samples = engine::AssetDatabase::Current().FindBundle("samples.bundle");
+    auto* prefab = samples->Load<engine::Template>("Assets/BundleResources/Samples/EngineComponents.prefab");
+    ASSERT_NE(prefab, nullptr);
+
+    engine::Handle<engine::SceneObject> root = engine::Instantiate(*prefab);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->Name(), "EngineComponents");
+    auto child = [&](const char* path) {
+        engine::SceneObject* o = root->Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o;
+    };
+
+    EXPECT_FLOAT_EQ(child("Camera")->GetComponent<engine::Camera>()->FieldOfView(), 50.0f);
+    EXPECT_NE(child("Sun")->GetComponent<engine::Light>(), nullptr);
+    EXPECT_NE(child("Canvas")->GetComponent<engine::Canvas>(), nullptr);
+    EXPECT_EQ(child("Canvas/Title")->GetComponent<engine::Text>()->GetText(), "Ready");
+    auto* image = child("Canvas/Icon")->GetComponent<engine::Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_FLOAT_EQ(image->FillAmount(), 0.5f);
+    EXPECT_NE(image->GetSprite(), nullptr);
+    EXPECT_NE(child("Canvas/Icon")->GetComponent<engine::Button>(), nullptr);
+    EXPECT_FLOAT_EQ(child("Crate")->GetComponent<engine::Rigidbody>()->Mass(), 2.0f);
+    EXPECT_NE(child("Crate")->GetComponent<engine::BoxCollider>(), nullptr);
+    EXPECT_TRUE(child("Ball")->GetComponent<engine::SphereCollider>()->IsTrigger());
+    EXPECT_NE(child("Ramp")->GetComponent<engine::MeshFilter>()->SharedMesh(), nullptr);
+    EXPECT_NE(child("Ramp")->GetComponent<engine::MeshRenderer>()->SharedMaterial(), nullptr);
+    EXPECT_FLOAT_EQ(child("Model")->GetComponent<engine::Animator>()->GetClipLength("Glow"), 0.5f);
+    EXPECT_NE(child("Flash")->GetComponent<engine::Animation>()->GetState("Glow"), nullptr);
+    EXPECT_FALSE(child("Sparks")->GetComponent<engine::ParticleSystem>()->IsPlaying());
+    EXPECT_EQ(child("Laser")->GetComponent<engine::LineRenderer>()->PositionCount(), 2);
+    auto* click = child("Click")->GetComponent<engine::AudioSource>();
+    ASSERT_NE(click->Clip(), nullptr);
+    EXPECT_FLOAT_EQ(click->Volume(), 0.8f);
+    EXPECT_FALSE(click->IsPlaying());
+    engine::Engine::Reset();
+}
+
+}  // namespace
