@@ -9,6 +9,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/assets/Asset.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Random.h"
 #include "engine/setup/EngineSetup.h"
@@ -65,6 +66,7 @@ int RunGame(const RunOptions& options, std::ostream& out) {
     });
 
     engine::RegisterAllEngineComponents();
+    engine::AssetDatabase::Current().SetBuiltinFolder(device.Paths().BuiltinResourcesFolder());
     if (!engine::LoadProjectSettings(device.Paths().PackagedDataFolder())) {
         out << "zangame: no project settings in " << device.Paths().PackagedDataFolder()
             << " (is it a packaged data folder?)\n";

@@ -7,6 +7,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Instantiate.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -72,6 +75,44 @@ TEST(SampleContent, TheEngineComponentTemplateBuildsEveryKind) {
     ASSERT_NE(click->Clip(), nullptr);
     EXPECT_FLOAT_EQ(click->Volume(), 0.8f);
     EXPECT_FALSE(click->IsPlaying());
+    engine::Engine::Reset();
+}
+
+TEST(SampleContent, TheStartSceneHoldsTheApplicationSkeleton) {
+    engine::Engine::Reset();
+    engine::RegisterAllEngineComponents();
+    ASSERT_TRUE(engine::LoadProjectSettings(kPackaged));
+    ASSERT_EQ(engine::SceneManager::StartSceneName(), "App");
+    ASSERT_TRUE(engine::SceneManager::LoadScene("App"));
+    engine::Engine::Current().Frame();
+
+    engine::SceneObject* app = engine::SceneObject::FindByName("App");
+    ASSERT_NE(app, nullptr);
+    for (const char* path : {"Main Camera", "UI/UICamera", "UI/UIPanel", "UITop", "UI3D/UI3DCamera", "UI3D/UI3DPanel",
+                             "UI3DForward/UI3DCamera", "UI3DForward/UI3DPanel", "Sound/Music", "Sound/Voice"}) {
+        EXPECT_NE(app->Find(path), nullptr) << path;
+    }
+    auto* uiCanvas = app->Find("UI")->GetComponent<engine::Canvas>();
+    ASSERT_NE(uiCanvas, nullptr);
+    EXPECT_EQ(uiCanvas->WorldCamera(), app->Find("UI/UICamera")->GetComponent<engine::Camera>());
+    EXPECT_NE(app->Find("Sound/Music")->GetComponent<engine::AudioSource>(), nullptr);
+    engine::Engine::Reset();
+}
+
+TEST(SampleContent, TheBootScreenTemplateIsABuiltinResource) {
+    engine::Engine::Reset();
+    engine::RegisterAllEngineComponents();
+    ASSERT_TRUE(engine::LoadProjectSettings(kPackaged));
+    engine::AssetDatabase::Current().SetBuiltinFolder(kPackaged + "/Resources");
+    auto* view = engine::AssetDatabase::Current().LoadBuiltin<engine::Template>("UI/Prefabs/StartupView");
+    ASSERT_NE(view, nullptr);
+    engine::Handle<engine::SceneObject> root = engine::Instantiate(*view);
+    ASSERT_TRUE(root);
+    auto* bar = root->GetComponentInChildren<engine::Scrollbar>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->HandleRect(), root->Find("Loading/Bar/Handle")->GetComponent<engine::RectTransform>());
+    EXPECT_NE(root->Find("Loading/Percent")->GetComponent<engine::Text>(), nullptr);
+    EXPECT_NE(root->Find("Loading/Icon"), nullptr);
     engine::Engine::Reset();
 }
 
