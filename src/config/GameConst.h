@@ -5,12 +5,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "config/GameConstInfo.h"
 #include "engine/core/Vector3.h"
 
 namespace ZanGame {
+
+// The kinds of asset path joining; defined with the joiners in assets/GameLoaderUtility.h.
+enum class EJointStringType : std::int32_t;
 
 class GameConst {
 public:
@@ -82,6 +86,13 @@ public:
     static constexpr std::string_view IMAGE_ITEM_PATH = "Images/Item/";
     static constexpr std::string_view IMAGE_SUFFIX = ".png";
     static constexpr std::string_view CHARACTER_CAMERA_PREFAB = "characterCamera";
+
+    // ---- asset path joiners ----
+    // Forward to the combat loader's joiners (defined in the assets library,
+    // assets/GameLoaderUtility.cpp; link game_assets to use them).
+    static std::string JointPrefab(std::string_view name, EJointStringType kind);
+    static std::string JointJson(std::string_view name, EJointStringType kind);
+    static std::string JointImage(std::string_view name, EJointStringType kind);
 
     // ---- tags ----
     static constexpr std::string_view TAG_CHARACTER = "Character";
