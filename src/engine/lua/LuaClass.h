@@ -167,6 +167,9 @@ struct EventGlue {
     struct Handler {
         LuaFunctionRef function;
         void operator()(A... args) const {
+            // A handler whose VM has closed stays listed in engine events that outlive
+            // the VM (static events); it does nothing from then on.
+            if (!function.IsValid()) return;
             try {
                 function.Call(args...);
             } catch (const std::exception& e) {

@@ -144,8 +144,9 @@ TEST_F(LuaEventTest, HandlersOutlivingTheVmAreInert) {
     Run("b.clicked:Add(function() calls = calls + 1 end)");
     vm().Shutdown();
     log.Clear();
-    button->Click(1);  // the handler's VM is closed: reported, nothing runs
-    EXPECT_TRUE(log.Contains("VM closed", LogLevel::Error));
+    button->Click(1);  // the handler's VM is closed: it does nothing, silently
+    EXPECT_FALSE(log.Contains("VM closed", LogLevel::Info));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     button->clicked.Clear();
 }
 
