@@ -13,6 +13,7 @@
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/fx/LineRenderer.h"
 #include "engine/fx/MeshFilter.h"
@@ -86,7 +87,11 @@ TEST(SampleContent, TheStartSceneHoldsTheApplicationSkeleton) {
     ASSERT_TRUE(engine::SceneManager::LoadScene("App"));
     engine::Engine::Current().Frame();
 
-    engine::SceneObject* app = engine::SceneObject::FindByName("App");
+    // The application root waits inactive until the launcher beside it starts it.
+    engine::SceneObject* app = nullptr;
+    for (engine::SceneObject* root : engine::SceneManager::GetActiveScene().GetRoots()) {
+        if (root->Name() == "App") app = root;
+    }
     ASSERT_NE(app, nullptr);
     for (const char* path : {"Main Camera", "UI/UICamera", "UI/UIPanel", "UITop", "UI3D/UI3DCamera", "UI3D/UI3DPanel",
                              "UI3DForward/UI3DCamera", "UI3DForward/UI3DPanel", "Sound/Music", "Sound/Voice"}) {

@@ -1,0 +1,22 @@
+#pragma once
+// Player summary values for the analytics super properties (Part 6.102). Nothing in
+// the program writes them; the scripts may (the fields are exported writable).
+
+#include "app/base/Singleton.h"
+
+namespace ZanGame {
+
+class NetWorkDataManager : public Singleton<NetWorkDataManager> {
+public:
+    bool IsNewBie = false;
+    int Gold = 0;
+    int Power = 0;
+    int HistoryPower = 0;
+    int MaxChapter = 0;
+
+    // Only the singleton base's hooks.
+    void Init() override { Singleton<NetWorkDataManager>::Init(); }
+    void UnInit() override { Singleton<NetWorkDataManager>::UnInit(); }
+};
+
+}  // namespace ZanGame

@@ -1,0 +1,380 @@
+#include "net/connection/SocketHelper.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "app/base/EventManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/device/DeviceServices.h"
+#include "engine/net/Dns.h"
+#include "engine/net/TcpSocket.h"
+#include "net/connection/DataStream.h"
+#include "net/connection/NetLogText.h"
+#include "net/connection/NetManager.h"
+#include "net/protocol/msg_header.pb.h"
+
+namespace ZanGame {
+
+using engine::Log;
+
+namespace {
+
+std::string IdName(int id) {
+    if (protocol::EMsgId_IsValid(id)) return protocol::EMsgId_Name(static_cast<protocol::EMsgId>(id));
+    return std::to_string(id);
+}
+
+void RaiseDisconnected() {
+    if (EventManager* bus = EventManager::Instance()) bus->Send(EventType::Net_Disconnected);
+}
+
+}  // namespace
+
+// One connection: its socket (whose worker completes the connect and receives), its
+// own stop flag and the callbacks of its connect. The worker reads only what was set
+// before the socket started and the atomics.
+struct SocketHelper::Link {
+    std::atomic<bool> stop{false};      // this receive side's stop flag
+    std::atomic<bool> dead{false};      // the receive side saw the connection end
+    std::atomic<bool> reported{false};  // the connect outcome has been reported
+    ConnectCallback connected;
+    ConnectCallback failed;
+    // Last member: destroyed (its worker joined) before the rest.
+    std::unique_ptr<engine::TcpSocket> socket;
+};
+
+SocketHelper* SocketHelper::socketHelper = nullptr;
+
+SocketHelper::SocketHelper() { socketHelper = this; }
+
+SocketHelper::~SocketHelper() {
+    DropLink();
+    if (socketHelper == this) socketHelper = nullptr;
+}
+
+SocketHelper* SocketHelper::GetInstance() { return socketHelper; }
+
+void SocketHelper::OnDestroy() { Closed(); }
+
+bool SocketHelper::isStopReceive() const { return !link_ || link_->stop.load(); }
+
+std::size_t SocketHelper::ReceivedFrameCount() const {
+    std::lock_guard lock(dataQueueMutex_);
+    return dataQueue.size();
+}
+
+bool SocketHelper::isConnect() const { return link_ && !link_->dead.load() && link_->socket->IsConnected(); }
+
+// ---- connect -------------------------------------------------------------------------------
+
+void SocketHelper::Connect(const std::string& serverIpOrHostName, int serverPort, ConnectCallback connectCallback,
+                           ConnectCallback connectFailedCallback, ConnectCallback connectTimeOutCallback) {
+    // 1. Reachability.
+    engine::NetworkReachability reach = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    if (engine::DeviceServices* device = engine::DeviceServices::Current())
+        reach = device->System().InternetReachability();
+    if (reach == engine::NetworkReachability::NotReachable) {
+        if (connectFailedCallback) connectFailedCallback();
+        return;
+    }
+    Log::Info(reach == engine::NetworkReachability::ReachableViaLocalAreaNetwork ? "WiFi or Network cable"
+                                                                                 : "Network Mobile");
+    // 2. Nothing to connect to.
+    if (serverPort == 0 || serverIpOrHostName.empty()) {
+        if (connectFailedCallback) connectFailedCallback();
+        return;
+    }
+    if (serverPort < 0 || serverPort > 65535) {
+        Log::Error("Connect: port {0} is out of range", serverPort);
+        if (connectFailedCallback) connectFailedCallback();
+        return;
+    }
+    // 3. The callbacks of this connect.
+    connectDelegate = connectCallback;
+    connectFailedDelegate = connectFailedCallback;
+    connectTimeOutDelegate = std::move(connectTimeOutCallback);
+    Log::Info("Connect to:{0}:{1}", serverIpOrHostName, serverPort);
+
+    // 4. Name resolution (blocking). A failure is a failed connect (mend).
+    std::string dnsError;
+    const std::vector<engine::IpAddress> addresses = engine::Dns::Resolve(serverIpOrHostName, &dnsError);
+    if (addresses.empty()) {
+        Log::Error("Dns: {0} does not resolve: {1}", serverIpOrHostName, dnsError);
+        if (connectFailedCallback) connectFailedCallback();
+        return;
+    }
+    for (const engine::IpAddress& a : addresses) Log::Info("Dns:{0}", a.ToString());
+    const engine::IpAddress& address = addresses.front();
+
+    // 5. A new socket of the address's family replaces the current one; the old one is
+    // closed and its worker has ended before the new one starts.
+    Log::Info(address.IsIPv6() ? "Connect IPV6" : "Connect IPV4");
+    DropLink();
+    mDataHolder.Reset();
+
+    auto link = std::make_unique<Link>();
+    link->connected = connectDelegate;
+    link->failed = connectFailedDelegate;
+    Link* raw = link.get();
+    engine::TcpSocket::Handlers handlers;
+    handlers.onConnect = [this, raw](bool connected, const std::string&) { ReportOutcome(*raw, connected); };
+    handlers.onReceive = [this, raw](std::span<const std::uint8_t> bytes) {
+        OnReceive(*raw, bytes.data(), bytes.size());
+    };
+    handlers.onClosed = [raw](engine::TcpCloseReason reason, const std::string& error) {
+        raw->dead.store(true);
+        if (raw->stop.load()) return;
+        if (reason == engine::TcpCloseReason::PeerClosed) {
+            Log::Error("socket i<0");
+        } else {
+            Log::Info("Failed to clientSocket error.{0}", error);
+        }
+    };
+    link->socket = std::make_unique<engine::TcpSocket>(std::move(handlers));
+    link_ = std::move(link);
+    ++connectionCount_;
+    liveReceivers_.fetch_add(1);
+
+    // 6. Arm the countdown, start the connect.
+    connectTimePassed.store(connectTimeOut);
+    const std::chrono::milliseconds wait(kConnectWaitMs);
+    if (!raw->socket->Connect(address, static_cast<std::uint16_t>(serverPort), wait)) {
+        connectTimePassed.store(0.0f);
+        Log::Error("ConnectedCallback");
+        Log::Info("Failed to clientSocket server.");
+        if (!raw->reported.exchange(true) && raw->failed) raw->failed();
+        return;
+    }
+    // 7. Wait (real time) for the completion.
+    if (!raw->socket->WaitForConnect(wait)) {
+        const bool mine = !raw->reported.exchange(true);
+        ConnectCallback failed = raw->failed;
+        Closed();
+        if (mine && failed) failed();
+        return;
+    }
+    // 8. The receive side runs on the socket's worker from the connect on; a connect
+    // that failed leaves the socket held and not connected.
+    const engine::TcpCloseReason why = raw->socket->CloseReason();
+    if (why == engine::TcpCloseReason::ConnectFailed || why == engine::TcpCloseReason::ConnectTimedOut) {
+        raw->dead.store(true);
+        Log::Info("Failed to clientSocket server.");
+    }
+}
+
+void SocketHelper::ReportOutcome(Link& link, bool connected) {
+    connectTimePassed.store(0.0f);
+    Log::Error("ConnectedCallback");
+    if (link.stop.load() || link.reported.exchange(true)) return;  // abandoned meanwhile
+    if (connected) {
+        if (link.connected) link.connected();
+    } else {
+        if (link.failed) link.failed();
+    }
+}
+
+// ---- receive (worker thread) ---------------------------------------------------------------
+
+void SocketHelper::OnReceive(Link& link, const std::uint8_t* data, std::size_t size) {
+    if (link.stop.load() || link.dead.load()) return;
+    const int readers = activeReaders_.fetch_add(1) + 1;
+    int seen = maxReaders_.load();
+    while (readers > seen && !maxReaders_.compare_exchange_weak(seen, readers)) {
+    }
+    std::size_t offset = 0;
+    while (offset < size && !link.stop.load()) {
+        const int piece = static_cast<int>(std::min<std::size_t>(size - offset, kReceivePiece));
+        const int taken = mDataHolder.PushData(data + offset, piece);
+        offset += static_cast<std::size_t>(taken);
+        bufferCapacity_.store(mDataHolder.Capacity());
+        while (mDataHolder.IsFinished()) {
+            std::vector<std::uint8_t> frame = mDataHolder.TakeRecvData();
+            mDataHolder.RemoveFromHead();
+            std::lock_guard lock(dataQueueMutex_);
+            dataQueue.push_back(std::move(frame));
+        }
+        if (mDataHolder.IsBroken() || taken == 0) {
+            Log::Error("Failed to clientSocket error. bad frame from the server: {0}; the connection is closed",
+                       mDataHolder.IsBroken() ? mDataHolder.BrokenReason() : std::string("no room for the data"));
+            link.dead.store(true);
+            link.socket->Close();  // on the worker: shuts the socket down; the main thread releases it
+            break;
+        }
+    }
+    activeReaders_.fetch_sub(1);
+}
+
+// ---- send ----------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> SocketHelper::BuildFrame(std::uint32_t msgId, std::uint64_t gatewaySession,
+                                                   const google::protobuf::Message& body) {
+    protocol::MessageHeader header;
+    header.set_msg_id(msgId);
+    if (gatewaySession != 0) header.set_gateway_session(gatewaySession);
+    std::string headerBytes;
+    std::string bodyBytes;
+    if (!header.SerializeToString(&headerBytes)) throw std::runtime_error("the header does not serialise");
+    if (!body.SerializeToString(&bodyBytes)) throw std::runtime_error("the message does not serialise");
+    DataStream inner(false);
+    inner.WriteUInt32(static_cast<std::uint32_t>(headerBytes.size() + 4));
+    inner.WriteRaw(headerBytes);
+    inner.WriteRaw(bodyBytes);
+    const std::vector<std::uint8_t> innerBytes = inner.ToByteArray();
+    const std::size_t total = innerBytes.size() + 4;
+    if (total > DataHolder::kMaxFrameSize) {
+        throw std::runtime_error("the frame of " + std::to_string(total) + " bytes is above the maximum of " +
+                                 std::to_string(DataHolder::kMaxFrameSize));
+    }
+    std::vector<std::uint8_t> frame(total);
+    DataStream outer(frame, false);
+    outer.WriteUInt32(static_cast<std::uint32_t>(total));
+    outer.WriteRaw(innerBytes);
+    return outer.ToByteArray();
+}
+
+void SocketHelper::SendMessage(protocol::EMsgId protocal, MessagePtr req) {
+    if (!link_) {
+        Log::Error("socket is null");
+        RaiseDisconnected();
+        return;
+    }
+    if (!isConnect()) {
+        Log::Error("Disconnected with Server.");
+        RaiseDisconnected();
+        return;
+    }
+    if (!req) {
+        Log::Error("SendMessage protocal:{0}: no message", IdName(protocal));
+        return;
+    }
+    Log::Info("SendMessage protocal:{0} id:{1}", IdName(protocal), static_cast<int>(protocal));
+    sendDataQueue.push_back(std::move(req));
+    sendProtocalIdQueue.push_back(static_cast<int>(protocal));
+}
+
+void SocketHelper::SendMessage(protocol::EMsgId protocal, const google::protobuf::Message& req) {
+    MessagePtr copy(req.New());
+    copy->CopyFrom(req);
+    SendMessage(protocal, std::move(copy));
+}
+
+void SocketHelper::Send() {
+    if (!link_) return;
+    if (!isConnect()) {
+        Closed();
+        return;
+    }
+    if (sendDataQueue.empty()) return;
+    MessagePtr message = std::move(sendDataQueue.front());
+    sendDataQueue.pop_front();
+    const int id = sendProtocalIdQueue.front();
+    sendProtocalIdQueue.pop_front();
+
+    NetManager* net = NetManager::Instance();
+    const std::uint64_t session = net != nullptr ? net->GatewaySession() : 0;
+    Log::Info("send msg : {0}{1} gatewaysession:{2}", id, netlog::MessageText(*message), netlog::MaskSession(session));
+
+    std::vector<std::uint8_t> frame;
+    try {
+        frame = BuildFrame(static_cast<std::uint32_t>(id), session, *message);
+    } catch (const std::exception& e) {
+        Log::Error("send error : {0}", e.what());
+        Closed();
+        return;
+    }
+    std::string error;
+    const engine::TcpSendResult result =
+        link_->socket->Send(std::span<const std::uint8_t>(frame), std::chrono::milliseconds(kSendWaitMs), &error);
+    switch (result) {
+        case engine::TcpSendResult::Sent:
+            if (net != nullptr) net->CheckServerResponseTimeOut(static_cast<std::uint32_t>(id));
+            break;
+        case engine::TcpSendResult::TimedOut:
+            Log::Error("协议发送失败!");
+            Closed();
+            break;
+        case engine::TcpSendResult::NotConnected:
+        case engine::TcpSendResult::Failed:
+            Log::Error("send error : {0}", error);
+            Closed();
+            break;
+    }
+}
+
+void SocketHelper::SendCallback() { Log::Info("send success"); }
+
+// ---- close ---------------------------------------------------------------------------------
+
+void SocketHelper::DropLink() {
+    if (!link_) return;
+    link_->stop.store(true);
+    link_->socket->Close();  // shuts down, ends and joins the worker, releases the socket
+    link_.reset();
+    liveReceivers_.fetch_sub(1);
+}
+
+void SocketHelper::Closed() {
+    {
+        std::lock_guard lock(dataQueueMutex_);
+        dataQueue.clear();
+    }
+    sendDataQueue.clear();
+    sendProtocalIdQueue.clear();
+    DropLink();
+    Log::Info("Socket Closed");
+}
+
+// ---- relogin queue -------------------------------------------------------------------------
+
+void SocketHelper::SaveReloginMessage(int protocal, MessagePtr req) {
+    Log::Info("SaveReloginMessage protocal:{0}", protocal);
+    reloginSendDataQueue.push_back(std::move(req));
+    reloginSendProtocalIdQueue.push_back(protocal);
+}
+
+void SocketHelper::ReSendReloginSaveMessages() {
+    while (!reloginSendDataQueue.empty()) {
+        const int id = reloginSendProtocalIdQueue.front();
+        Log::Info("ReSendReloginSaveMessages protocal:{0}", id);
+        sendDataQueue.push_back(std::move(reloginSendDataQueue.front()));
+        sendProtocalIdQueue.push_back(id);
+        reloginSendDataQueue.pop_front();
+        reloginSendProtocalIdQueue.pop_front();
+    }
+}
+
+// ---- the pump ------------------------------------------------------------------------------
+
+void SocketHelper::Update() {
+    std::vector<std::uint8_t> frame;
+    bool have = false;
+    {
+        std::lock_guard lock(dataQueueMutex_);
+        if (!dataQueue.empty()) {
+            frame = std::move(dataQueue.front());
+            dataQueue.pop_front();
+            have = true;
+        }
+    }
+    if (have) {
+        if (NetManager* net = NetManager::Instance()) net->TryDeserialize(frame);
+    }
+    if (!sendDataQueue.empty()) Send();
+
+    float left = connectTimePassed.load();
+    while (left > 0.0f) {
+        const float next = left - engine::Time::DeltaTime();
+        if (connectTimePassed.compare_exchange_weak(left, next > 0.0f ? next : 0.0f)) {
+            if (next <= 0.0f) {
+                Closed();
+                if (connectTimeOutDelegate) connectTimeOutDelegate();
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace ZanGame
