@@ -1,9 +1,10 @@
 # Shared build rules: one library per folder, warnings as errors on our code.
 
 set(ZAN_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
-# GCC 12 reports false -Wrestrict positives inside std::string at -O2/-O3.
+# GCC 12 reports false -Wrestrict positives inside std::string and false
+# -Wmaybe-uninitialized positives on moved std::optional<std::vector> at -O2/-O3.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  list(APPEND ZAN_WARNINGS -Wno-restrict)
+  list(APPEND ZAN_WARNINGS -Wno-restrict -Wno-maybe-uninitialized)
 endif()
 
 if(ZAN_SANITIZE)

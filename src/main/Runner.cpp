@@ -5,6 +5,8 @@
 #include <memory>
 #include <ostream>
 
+#include "app/App.h"
+#include "app/GameSetup.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/InputScript.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/device/DeviceSettings.h"
+#include "engine/core/Numeric.h"
 
 namespace zanmain {
 
@@ -46,6 +49,30 @@ engine::DeviceSettings MakeSettings(const RunOptions& options) {
     return settings;
 }
 
+const char* StageName(ZanGame::ELoadMode mode) {
+    switch (mode) {
+        case ZanGame::ELoadMode::AssetBundle: return "asset bundles";
+        case ZanGame::ELoadMode::Config: return "configuration tables";
+        case ZanGame::ELoadMode::LuaMain: return "scripts";
+    }
+    return "?";
+}
+
+// Prints the start-up progress as the boot screen shows it (its whole percent), once per
+// change of the shown text.
+ZanGame::App::ProgressReporter ProgressPrinter(std::ostream& out) {
+    return [&out, last = -1](float shown, ZanGame::ELoadMode mode) mutable {
+        if (!(shown >= 0.0f && shown <= 1.0f)) return;
+        const int percent = engine::TruncToInt(shown * 100.0f);
+        if (percent == last) return;
+        last = percent;
+        char line[96];
+        std::snprintf(line, sizeof line, "zangame: start-up %d%% (%.4f, %s)\n", percent, static_cast<double>(shown),
+                      StageName(mode));
+        out << line << std::flush;
+    };
+}
+
 }  // namespace
 
 int RunGame(const RunOptions& options, std::ostream& out) {
@@ -66,7 +93,10 @@ int RunGame(const RunOptions& options, std::ostream& out) {
     });
 
     engine::RegisterAllEngineComponents();
+    ZanGame::RegisterGameComponents();
+    ZanGame::RegisterGameLuaExports();
     engine::AssetDatabase::Current().SetBuiltinFolder(device.Paths().BuiltinResourcesFolder());
+    if (!ZanGame::RegisterGameShaders()) out << "zangame: the game's shader declarations are missing (see the log)\n";
     if (!engine::LoadProjectSettings(device.Paths().PackagedDataFolder())) {
         out << "zangame: no project settings in " << device.Paths().PackagedDataFolder()
             << " (is it a packaged data folder?)\n";
@@ -88,6 +118,8 @@ int RunGame(const RunOptions& options, std::ostream& out) {
     out << "zangame: content " << device.Paths().PackagedDataFolder() << ", data " << device.Paths().WritableDataFolder()
         << ", start scene " << startScene << ", " << (options.realtime ? "real-time clock" : "virtual clock") << "\n";
 
+    // The start scene's application object does the start-up; its progress is printed.
+    ZanGame::App::SetProgressReporter(ProgressPrinter(out));
     engine::RunLimits limits;
     limits.maxFrames = options.frames;
     limits.maxSeconds = options.seconds;
@@ -101,6 +133,7 @@ int RunGame(const RunOptions& options, std::ostream& out) {
     out << "zangame: run ended by " << (result.quitRequested ? "quit" : "budget") << ", exit code "
         << result.exitCode << "\n"
         << summary;
+    ZanGame::App::SetProgressReporter(nullptr);
     engine::Application::RemoveQuitHook(saveHook);
     engine::DeviceServices::Install(nullptr);
     engine::Log::CloseFile();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Packer.h"
-#include "app/launcher/UpdateLauncher.h"
+#include "app/GameSetup.h"
 #include "engine/core/Log.h"
 #include "engine/setup/EngineSetup.h"
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     engine::Log::SetStderr(false);  // the lint reports what the loaders log
     // Templates name their component types; the lint must know every one of them.
     engine::RegisterAllEngineComponents();
-    ZanGame::RegisterLauncherComponents();
+    ZanGame::RegisterGameComponents();
     const zanpack::PackReport report = zanpack::Pack(options);
     for (const zanpack::Message& m : report.messages) std::cerr << m.ToString() << "\n";
     if (report.HasErrors()) {

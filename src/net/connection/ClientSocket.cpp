@@ -106,7 +106,7 @@ void ClientSocket::CloseSocketOnly() {
 bool ClientSocket::Connect(const engine::IpAddress& address, int port) {
     _port = port;
     if (_nameOrAddress.empty()) _nameOrAddress = address.ToString();
-    // An older socket is closed first (mend); its worker has ended before the new one starts.
+    // An older socket is closed first; its worker has ended before the new one starts.
     CloseSocketOnly();
     _recvBufferSize = 0;
     {
@@ -194,7 +194,7 @@ void ClientSocket::OnReceive(std::span<const std::uint8_t> bytes) {
         _recvBufferSize += static_cast<int>(n);
         offset += n;
         if (!CutFrames() || n == 0) {
-            // A bad frame: Disconnection and the connection closed (mend).
+            // A bad frame: Disconnection and the connection closed.
             {
                 std::lock_guard lock(_networkStatusLock);
                 _networkStatus = NetworkStatus::None;
@@ -238,7 +238,7 @@ void ClientSocket::StartNextSendLocked() {
         _sendQueue.pop_front();
         if (frame.size() > _sendBuffer.size()) {
             Log::Info("ClientSocket: a frame of {0} bytes does not fit the send buffer; dropped", frame.size());
-            continue;  // the next queued frame goes out (mend)
+            continue;  // the next queued frame goes out
         }
         if (!_socket) return;
         std::memcpy(_sendBuffer.data(), frame.data(), frame.size());

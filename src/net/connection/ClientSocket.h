@@ -1,5 +1,5 @@
 #pragma once
-// A second, self-contained TCP client (Part 6.123): connects, frames outgoing packets
+// A second, self-contained TCP client: connects, frames outgoing packets
 // with a 6-byte header, cuts the incoming byte stream into packets on the socket's
 // worker thread, and hands connection events and packets to its owner through a
 // locked queue that the owner polls. Nothing in the game creates it.
@@ -16,7 +16,7 @@
 // Under it is an engine::TcpSocket: its worker completes the connect and receives;
 // sends are written by the thread that starts them (the owner's), bounded in time, so
 // a send that the system takes at once completes synchronously ("Send Complete Sync").
-// Mends of the Part: Connect closes an older socket first; a bad magic number or a
+// Safety rules: Connect closes an older socket first; a bad magic number or a
 // frame longer than the receive buffer posts Disconnection and closes the connection;
 // a frame that cannot be started (longer than the send buffer) is dropped with a log
 // line and the next queued frame goes out. Close forgets a partly received or partly
@@ -57,7 +57,7 @@ public:
     static constexpr int PACKET_MAGIC_NUMBER = 43690;  // 0xAAAA
     static constexpr int RECV_BUFFER_SIZE = 65536;
     static constexpr int SEND_BUFFER_SIZE = 65536;
-    // Bounds of the connect and of each send (not given by the Part).
+    // Bounds of the connect and of each send.
     static constexpr int kConnectTimeoutMs = 10000;
     static constexpr int kSendTimeoutMs = 5000;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The receive buffer of the game-server connection (Part 6.101): bytes arrive in
+// The receive buffer of the game-server connection: bytes arrive in
 // pieces, whole frames are cut off its head.
 //
 //     holder.PushData(bytes, n);
@@ -10,7 +10,7 @@
 // then the header length field L = H + 4 (u32 little-endian), then H header bytes
 // and the body.
 //
-// Bounds (a mend of the Part, which sets none): a total length below kMinFrameSize
+// Bounds (the frame format itself sets none): a total length below kMinFrameSize
 // (8) or above kMaxFrameSize (205537, CS_MSG_MAX_SIZE), or a header length field that
 // does not fit the frame (L < 4 or L - 4 > T - 8), make the buffer broken: no further
 // frame completes until Reset, and the receiver closes the connection. PushData takes

@@ -1,5 +1,5 @@
 #pragma once
-// A small binary reader and writer over a memory buffer (Part 6.101), used for the
+// A small binary reader and writer over a memory buffer, used for the
 // integers of the game-server frame.
 //
 //     ZanGame::DataStream out(false);            // growable, little-endian

@@ -1,5 +1,5 @@
 #pragma once
-// What a reply handler of the game-server message layer receives (Part 6.102): the
+// What a reply handler of the game-server message layer receives: the
 // header of the reply and the parsed message. Built anew for every handler call.
 
 #include <google/protobuf/message.h>

@@ -1,6 +1,6 @@
 #pragma once
 // The one dialog the game-server connection shows: the disconnect dialog
-// (ComfirmTipsUtils::ShowDisconnectTips, Part 5.108). The connection calls it through
+// (ComfirmTipsUtils::ShowDisconnectTips). The connection calls it through
 // this hook so that it does not depend on how the dialogs are built; the default
 // shows the dialog through ComfirmTipsUtils, and tests install a recorder.
 //

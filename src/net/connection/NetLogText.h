@@ -1,6 +1,5 @@
 #pragma once
-// Log texts of the game-server connection that keep secrets out of the log (a mend
-// of Parts 6.101 and 6.102):
+// Log texts of the game-server connection that keep secrets out of the log:
 // - MessageText: the diagnostic text of a message (protocol::DiagnosticText, which
 //   hides every `passwd` and `token`), with the values of "gatewaySession" and
 //   "account" (the guest account is the device identifier) masked;

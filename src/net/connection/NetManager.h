@@ -1,6 +1,6 @@
 #pragma once
-// The game-server message layer (Part 6.102): opens the connection through the
-// transport (SocketHelper, Part 6.101), turns its outcome into the LoginAuth event or
+// The game-server message layer: opens the connection through the
+// transport (SocketHelper), turns its outcome into the LoginAuth event or
 // the disconnect dialog, takes every received frame apart, keeps the gateway session,
 // parses each reply with the parser registered for its id and hands it to the reply
 // handlers of that id, runs the keep-alive ping and the response watchdog, and reacts
@@ -17,7 +17,7 @@
 // time scale 0). When no transport component can host the routine, a one-shot game-time
 // timer stands in.
 //
-// Mends of the Part: a frame that cannot be taken apart is dropped with an error log;
+// Safety rules: a frame that cannot be taken apart is dropped with an error log;
 // the session is logged masked (last four characters) and message texts hide the
 // account and session (NetLogText.h). Main thread only, except OnGameConnected and
 // OnGameConnectFailed, which only set atomic flags.

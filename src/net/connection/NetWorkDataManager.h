@@ -1,5 +1,5 @@
 #pragma once
-// Player summary values for the analytics super properties (Part 6.102). Nothing in
+// Player summary values for the analytics super properties. Nothing in
 // the program writes them; the scripts may (the fields are exported writable).
 
 #include "app/base/Singleton.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The static table of reply parsers of the game-server message layer (Part 6.102):
+// The static table of reply parsers of the game-server message layer:
 //
 //   0 E_C2S_LOGIC_PING    rep_E_C2S_LOGIC_PING
 //   2 E_C2S_AUTH_ACCOUNT  rep_E_C2S_AUTH_ACCOUNT

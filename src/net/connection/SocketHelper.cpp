@@ -98,7 +98,7 @@ void SocketHelper::Connect(const std::string& serverIpOrHostName, int serverPort
     connectTimeOutDelegate = std::move(connectTimeOutCallback);
     Log::Info("Connect to:{0}:{1}", serverIpOrHostName, serverPort);
 
-    // 4. Name resolution (blocking). A failure is a failed connect (mend).
+    // 4. Name resolution (blocking). A failure is a failed connect.
     std::string dnsError;
     const std::vector<engine::IpAddress> addresses = engine::Dns::Resolve(serverIpOrHostName, &dnsError);
     if (addresses.empty()) {

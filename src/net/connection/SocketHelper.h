@@ -1,5 +1,5 @@
 #pragma once
-// The transport of the game-server connection (Part 6.101): one TCP connection to the
+// The transport of the game-server connection: one TCP connection to the
 // gateway, the frame of every message both ways, the receive side that cuts the byte
 // stream into frames, the queues between it and the main thread, and the per-frame
 // pump that hands one received frame to the message layer and sends one queued message.
@@ -13,16 +13,16 @@
 //   8  MessageHeader, H bytes (msg_id, and gateway_session when one is held)
 //   8+H body, the message's protobuf bytes (may be empty)
 //
-// Threads (mends of the Part): under it is an engine::TcpSocket, whose worker thread
+// Threads: under it is an engine::TcpSocket, whose worker thread
 // completes the connect and then receives. Each connection has its own stop flag and
 // its own worker; the worker only cuts frames into the locked queue, sets flags and, on
 // a bad frame or a lost connection, marks the connection dead and shuts the socket
 // down. Only the main thread closes a socket (and joins its worker); a new worker
 // starts only after the old one has ended. Sends never raise SIGPIPE.
-// Frame bounds (mend): a total length below 8 or above 205537, or a header length field
+// Frame bounds: a total length below 8 or above 205537, or a header length field
 // that does not fit, closes the connection with an error log (DataHolder.h).
-// Name resolution failure (mend): the failed callback, as for a refused connect.
-// A send that fails while building or writing (mend): logged, the connection closed
+// Name resolution failure: the failed callback, as for a refused connect.
+// A send that fails while building or writing: logged, the connection closed
 // quietly as for a send time-out; the next queued message raises Net_Disconnected.
 
 #include <google/protobuf/message.h>

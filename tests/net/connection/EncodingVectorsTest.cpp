@@ -1,4 +1,4 @@
-// Golden bytes of every encoding vector that Parts 6.101 and 6.108 give, in one table,
+// Golden bytes of the reference encodings of headers, bodies and frames, in one table,
 // through the frame builder the transport sends with; and the descriptors of the
 // messages whose layout is on the wire in every session.
 
@@ -67,13 +67,13 @@ std::string GuestHex() {
 
 const std::vector<Vector>& Vectors() {
     static const std::vector<Vector> v = {
-        // Part 6.108: headers.
+        // Headers.
         {"header, all fields 0", [] { return Header(0, 0, 0); }, ""},
         {"header msg_id 2", [] { return Header(2, 0, 0); }, "08 02"},
         {"header msg_id 1000", [] { return Header(1000, 0, 0); }, "08 E8 07"},
         {"header msg_id 10, errcode 6", [] { return Header(10, 6, 0); }, "08 0A 10 06"},
         {"header msg_id 2, gateway_session 300", [] { return Header(2, 0, 300); }, "08 02 18 AC 02"},
-        // Part 6.108: bodies.
+        // Bodies.
         {"ping request: empty body", [] { return Bytes(protocol::req_E_C2S_LOGIC_PING()); }, ""},
         {"ping reply: empty body", [] { return Bytes(protocol::rep_E_C2S_LOGIC_PING()); }, ""},
         {"guest authentication: the account field alone", [] { return Bytes(GuestAuth(kGuest)); }, GuestHex()},
@@ -98,7 +98,7 @@ const std::vector<Vector>& Vectors() {
              return Bytes(m);
          },
          "08 01 12 01 61 18 02 22 01 62 28 01"},
-        // Part 6.101: frames as the transport sends them.
+        // Frames as the transport sends them.
         {"ping frame, no session", [] { return Frame(0, 0, protocol::req_E_C2S_LOGIC_PING()); },
          "08 00 00 00 04 00 00 00"},
         {"ping frame, session 1", [] { return Frame(0, 1, protocol::req_E_C2S_LOGIC_PING()); },
@@ -111,7 +111,7 @@ const std::vector<Vector>& Vectors() {
     return v;
 }
 
-TEST(EncodingVectors, EveryVectorOfThePartsHasItsGoldenBytes) {
+TEST(EncodingVectors, EveryReferenceEncodingHasItsGoldenBytes) {
     for (const Vector& v : Vectors()) {
         EXPECT_EQ(HexOf(v.bytes()), v.hex) << v.label;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A game server on the loopback interface for tests and for local zangame runs (the
-// `zanserver` program serves one). It speaks the game-server frame of Part 6.101
+// `zanserver` program serves one). It speaks the game-server frame format
 // (u32 LE total length, u32 LE header length + 4, MessageHeader, body), written here
 // independently of the client's code, and answers:
 //   0    ping: an empty reply (carrying the connection's session unless told not to)

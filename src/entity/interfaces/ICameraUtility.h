@@ -1,0 +1,28 @@
+#pragma once
+// ICameraUtility: the registry's entry to the camera rig. Declared here with the
+// operations the combat host and the game status call; the camera part completes it.
+
+#include <memory>
+
+namespace ZanGame {
+
+class CameraComponent;
+
+class ICameraUtility {
+public:
+    virtual ~ICameraUtility() = default;
+    // The bound rig, or null before it exists.
+    virtual std::shared_ptr<CameraComponent> mainCamera() const = 0;
+    virtual void SetMainCamera(std::shared_ptr<CameraComponent> camera) = 0;
+    // The rig is bound and its live camera is the shoot-moment camera.
+    virtual bool CheckIsShootMoment() = 0;
+    // The entry animation of an effect road; it ends in the in-game camera.
+    virtual void StartEntryCamera(std::shared_ptr<CameraComponent> camera) = 0;
+    // The in-game camera at once; the game status becomes InGame.
+    virtual void StartInGameCamera(std::shared_ptr<CameraComponent> camera) = 0;
+    // Switches the rig's main camera (the engine camera component) on or off; nothing
+    // without a bound rig. The combat host keeps it off for the first 0.5 s of a run.
+    virtual void SetMainCameraEnabled(bool enabled) = 0;
+};
+
+}  // namespace ZanGame
