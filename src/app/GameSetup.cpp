@@ -6,6 +6,8 @@
 #include "app/launcher/UpdateLauncher.h"
 #include "assets/AsyncImageLoaders.h"
 #include "config/LanguageTextAdapter.h"
+#include "config/LanguageUiAccess.h"
+#include "config/LocalizedText.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/ComponentRegistry.h"
@@ -33,6 +35,8 @@ bool RegisterGameComponents() {
     ok = RegisterNetServicesComponents() && ok;
     ok = RegisterNetConnectionComponents() && ok;
     ok = RegisterLanguageComponents() && ok;
+    ok = RegisterLocalizedTextComponent() && ok;
+    InstallLanguageUiAccess();  // the localisation adapters reach the UI's Text and Image
     ok = RegisterBootComponents() && ok;
     ok = engine::ComponentRegistry::Register<ComfirmTipsView>("ComfirmTipsView") && ok;
     ok = engine::ComponentRegistry::Register<UISpin>("UISpin") && ok;

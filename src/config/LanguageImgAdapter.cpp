@@ -56,6 +56,29 @@ void LanguageImgAdapter::ApplyLanguage() {
 
 void LanguageImgAdapter::OnLanguageChanged(engine::SystemLanguage) { ApplyLanguage(); }
 
+engine::Routine LanguageImgAdapter::DOAllColor(engine::Ease ease, engine::Color startColor, engine::Color endColor) {
+    return RunAllColor(engine::Handle<LanguageImgAdapter>(this), ease, startColor, endColor);
+}
+
+engine::Routine LanguageImgAdapter::RunAllColor(engine::Handle<LanguageImgAdapter> self, engine::Ease ease,
+                                                engine::Color startColor, engine::Color endColor) {
+    co_await engine::WaitForSeconds(kColorDelaySeconds);
+    LanguageImgAdapter* adapter = self.Get();
+    if (adapter == nullptr) co_return;
+    const LanguageImageAccess& access = Access();
+    if (!access.tweenColor) {
+        engine::Log::Error("LanguageImgAdapter on {0}: no image colour access is installed", adapter->Name());
+        co_return;
+    }
+    // Copied: a tween callback could change the list.
+    std::vector<engine::Handle<engine::Component>> images = adapter->imgs;
+    for (const engine::Handle<engine::Component>& handle : images) {
+        if (engine::Component* image = handle.Get()) {
+            access.tweenColor(image, startColor, endColor, kColorTweenSeconds, ease);
+        }
+    }
+}
+
 // Keyed by the adapter, and safe should the adapter be freed without its OnDestroy.
 engine::Delegate<void(engine::SystemLanguage)> LanguageImgAdapter::LanguageHandler() {
     engine::Handle<LanguageImgAdapter> self(this);

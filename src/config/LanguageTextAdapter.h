@@ -5,11 +5,12 @@
 // change of language the keyed texts are shown again. Nothing happens while
 // localisation is off.
 //
-// The adapter reaches text components through LanguageTextAccess, which the UI layer
-// installs for its text component type:
+// The adapter reaches text components through LanguageTextAccess; start-up installs
+// the one for the UI's engine::Text (InstallLanguageUiAccess, LanguageUiAccess.h), and
+// tests may install their own:
 //
 //     LanguageTextAdapter::SetTextAccess(LanguageTextAccess::Of<engine::Text>(
-//         [](const engine::Text& t) { return t.text; },
+//         [](const engine::Text& t) { return t.GetText(); },
 //         [](engine::Text& t, const std::string& s) { t.SetText(s); }));
 
 #include <functional>

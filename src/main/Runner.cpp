@@ -2,11 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "app/GameSetup.h"
+#include "app/launcher/UpdateLauncher.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
@@ -19,6 +23,10 @@
 #include "engine/device/DeviceServices.h"
 #include "engine/device/DeviceSettings.h"
 #include "engine/core/Numeric.h"
+#include "net/LoginPlatform.h"
+#include "net/connection/NetLogText.h"
+#include "net/connection/NetManager.h"
+#include "scripting/ScriptService.h"
 
 namespace zanmain {
 
@@ -58,10 +66,44 @@ const char* StageName(ZanGame::ELoadMode mode) {
     return "?";
 }
 
+// What the scripts' combat proxy holds when the application object shuts down (the Lua
+// host closes right after): its one-line summary when a run reported anything.
+struct CombatRecord {
+    bool watching = false;
+    std::string summary;
+};
+
+constexpr const char* kCombatSummaryChunk = R"(
+local proxy = rawget(_G, "CombatDataProxy")
+if type(proxy) ~= "table" or type(proxy.instance) ~= "table" then return nil end
+if (proxy.instance.total or 0) == 0 then return nil end
+return proxy.instance:Summary()
+)";
+
+void WatchCombat(CombatRecord& record) {
+    ZanGame::App* app = ZanGame::App::Instance.Get();
+    if (record.watching || app == nullptr) return;
+    record.watching = true;
+    app->OnShutdown.Add([&record] {
+        std::shared_ptr<ZanGame::ScriptService> lua = ZanGame::ScriptService::Current();
+        if (!lua) return;
+        std::vector<engine::LuaValue> results = lua->DoString(kCombatSummaryChunk, "combat summary");
+        if (!results.empty() && results.front().Type() == engine::LuaType::String) {
+            record.summary = results.front().AsString();
+        }
+    });
+}
+
+std::string CombatSummary(const CombatRecord& record) {
+    if (record.summary.empty()) return "zangame: combat: no run reported to the scripts\n";
+    return "zangame: combat: " + record.summary + "\n";
+}
+
 // Prints the start-up progress as the boot screen shows it (its whole percent), once per
 // change of the shown text.
-ZanGame::App::ProgressReporter ProgressPrinter(std::ostream& out) {
-    return [&out, last = -1](float shown, ZanGame::ELoadMode mode) mutable {
+ZanGame::App::ProgressReporter ProgressPrinter(std::ostream& out, CombatRecord& combat) {
+    return [&out, &combat, last = -1](float shown, ZanGame::ELoadMode mode) mutable {
+        WatchCombat(combat);
         if (!(shown >= 0.0f && shown <= 1.0f)) return;
         const int percent = engine::TruncToInt(shown * 100.0f);
         if (percent == last) return;
@@ -71,6 +113,58 @@ ZanGame::App::ProgressReporter ProgressPrinter(std::ostream& out) {
                       StageName(mode));
         out << line << std::flush;
     };
+}
+
+// Prints the hot-update download as the launcher's bar is given it (bytes and fraction),
+// once per change of the whole percent, and the outcome of each check.
+ZanGame::UpdateLauncher::ProgressReporter DownloadPrinter(std::ostream& out) {
+    return [&out, last = -1](std::uint64_t done, std::uint64_t total, float fraction) mutable {
+        if (!(fraction >= 0.0f && fraction <= 1.0f)) return;
+        const int percent = engine::TruncToInt(fraction * 100.0f);
+        if (percent == last) return;
+        last = percent;
+        char line[128];
+        std::snprintf(line, sizeof line, "zangame: hot update %llu/%llu bytes (%.4f)\n",
+                      static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                      static_cast<double>(fraction));
+        out << line << std::flush;
+    };
+}
+
+ZanGame::UpdateLauncher::OutcomeReporter OutcomePrinter(std::ostream& out) {
+    return [&out](EUpgradeResult result) {
+        out << "zangame: hot update check ended: " << engine::ToText(result) << "\n" << std::flush;
+    };
+}
+
+const char* AccountKind(ZanGame::PlatformType type) {
+    switch (type) {
+        case ZanGame::PlatformType::Local: return "guest";
+        case ZanGame::PlatformType::Facebook: return "facebook";
+        case ZanGame::PlatformType::Google: return "google";
+    }
+    return "?";
+}
+
+// The login outcome as the network manager and the login component hold it at the end of
+// the run (the session masked as the log masks it). The connection itself has been closed
+// by then with the scene.
+std::string LoginSummary() {
+    if (!ZanGame::NetManager::HasInstance()) return "zangame: login not attempted (no network manager)\n";
+    const ZanGame::NetManager& net = *ZanGame::NetManager::Instance();
+    const std::string server = net.serverIpOrHostName() + ":" + std::to_string(net.serverGamePort);
+    if (net.ConnectAttempts() == 0) return "zangame: login not attempted, server " + server + "\n";
+    const bool accepted = ZanGame::LoginPlatform::IsAuthenticated();
+    std::string line = std::string("zangame: login ") + (accepted ? "succeeded" : "failed") + ", account " +
+                       AccountKind(ZanGame::LoginPlatform::mPlatformType) + ", user id " +
+                       std::to_string(ZanGame::LoginPlatform::mUserId) + ", server " + server + ", session " +
+                       ZanGame::netlog::MaskSession(net.GatewaySession()) + ", ping ";
+    if (net.LastPingLagMs() >= 0) {
+        line += "lag " + std::to_string(net.LastPingLagMs()) + " ms";
+    } else {
+        line += net.IsPinging() ? "unanswered" : "off";
+    }
+    return line + "\n";
 }
 
 }  // namespace
@@ -119,7 +213,12 @@ int RunGame(const RunOptions& options, std::ostream& out) {
         << ", start scene " << startScene << ", " << (options.realtime ? "real-time clock" : "virtual clock") << "\n";
 
     // The start scene's application object does the start-up; its progress is printed.
-    ZanGame::App::SetProgressReporter(ProgressPrinter(out));
+    CombatRecord combat;
+    ZanGame::App::SetProgressReporter(ProgressPrinter(out, combat));
+    if (!device.Settings().Get("net.contentServer").empty()) {
+        ZanGame::UpdateLauncher::SetProgressReporter(DownloadPrinter(out));
+        ZanGame::UpdateLauncher::SetOutcomeReporter(OutcomePrinter(out));
+    }
     engine::RunLimits limits;
     limits.maxFrames = options.frames;
     limits.maxSeconds = options.seconds;
@@ -132,8 +231,10 @@ int RunGame(const RunOptions& options, std::ostream& out) {
                   result.frames, result.simulatedSeconds, result.wallSeconds, speed);
     out << "zangame: run ended by " << (result.quitRequested ? "quit" : "budget") << ", exit code "
         << result.exitCode << "\n"
-        << summary;
+        << summary << LoginSummary() << CombatSummary(combat);
     ZanGame::App::SetProgressReporter(nullptr);
+    ZanGame::UpdateLauncher::SetProgressReporter(nullptr);
+    ZanGame::UpdateLauncher::SetOutcomeReporter(nullptr);
     engine::Application::RemoveQuitHook(saveHook);
     engine::DeviceServices::Install(nullptr);
     engine::Log::CloseFile();

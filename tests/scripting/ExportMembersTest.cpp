@@ -58,7 +58,7 @@ const std::vector<ClassCase>& ShellClasses() {
         {"DataTable", {}},
         {"LanguageTextAdapter",
          {"texts F", "langKey F", "filters S F", "addFilter S", "isStartNum S", "isStartFilter S"}},
-        {"LanguageImgAdapter", {"imgs F", "langKey F"}},
+        {"LanguageImgAdapter", {"DOAllColor I", "imgs F", "langKey F"}},
         // ---- application base ----
         {"MyUtil", {"LogObj S", "GetUniqueIdentifier S"}},
         {"EventManager", {"Instance S F R", "Register I", "Remove I", "Send I", "SendString I"}},

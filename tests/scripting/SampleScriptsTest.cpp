@@ -11,6 +11,7 @@
 #include "app/base/EventManager.h"
 #include "config/LanguageManager.h"
 #include "engine/assets/Asset.h"
+#include "net/NetServicesSetup.h"
 
 namespace {
 
@@ -49,15 +50,20 @@ TEST_F(SampleScriptsTest, MainStartsAndFollowsLoginAndLanguage) {
         return it == scripts.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
     engine::LuaVm vm(std::move(options));
+    ZanGame::RegisterNetServicesExports();  // the game's exports beyond the shell's
     ASSERT_TRUE(ZanGame::LuaExports::InstallAll(vm));
     vm.Require("Main");
     EXPECT_TRUE(log.Contains("LUA: Main: started"));
+    EXPECT_TRUE(log.Contains("playing offline")) << "the placeholder gateway is never asked for";
 
     ZanGame::EventManager::Instance()->Send(ZanGame::EventType::LoginSuc);
     EXPECT_TRUE(log.Contains("LUA: Main: login succeeded"));
     ZanGame::LanguageManager::OnChangeLanguage.Raise(engine::SystemLanguage::English);
     EXPECT_TRUE(log.Contains("LUA: Main: language changed to 10"));
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+    // The ping starts on the login; without a connection its first send finds no socket
+    // and the disconnect dialog is asked for (no UI here to show it).
+    EXPECT_TRUE(log.Contains("socket is null", engine::LogLevel::Error));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u);
 
     ZanGame::LuaExports::ReleaseAll(vm);
     vm.Shutdown();

@@ -18,6 +18,24 @@
 
 namespace ZanGame {
 
+namespace {
+
+UpdateLauncher::ProgressReporter& ProgressHook() {
+    static UpdateLauncher::ProgressReporter reporter;
+    return reporter;
+}
+
+UpdateLauncher::OutcomeReporter& OutcomeHook() {
+    static UpdateLauncher::OutcomeReporter reporter;
+    return reporter;
+}
+
+}  // namespace
+
+void UpdateLauncher::SetProgressReporter(ProgressReporter reporter) { ProgressHook() = std::move(reporter); }
+
+void UpdateLauncher::SetOutcomeReporter(OutcomeReporter reporter) { OutcomeHook() = std::move(reporter); }
+
 UpdateLauncher::UpdateLauncher() = default;
 UpdateLauncher::~UpdateLauncher() = default;
 
@@ -70,9 +88,11 @@ void UpdateLauncher::DownloadProgress(std::uint64_t bytesDone, std::uint64_t tot
         loggedTenth_ = tenth;
         engine::Log::Info("Downloading the update: {0}/{1} bytes ({2}%)", bytesDone, totalBytes, tenth * 10);
     }
+    if (const ProgressReporter& reporter = ProgressHook()) reporter(bytesDone, totalBytes, fraction);
 }
 
 void UpdateLauncher::DownloadFinish(EUpgradeResult result, const DownloadFileData& data) {
+    if (const OutcomeReporter& reporter = OutcomeHook()) reporter(result);
     switch (result) {
         case EUpgradeResult::Sucess:
         case EUpgradeResult::UpdateSucess:

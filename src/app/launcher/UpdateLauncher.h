@@ -23,8 +23,13 @@
 //
 // The content server comes from the setting net.contentServer; without one the check is
 // skipped and the launcher goes on with the local content at once.
+//
+// A host that shows the check outside the scene (the headless runner prints it) installs
+// reporters: the download progress exactly as the bar is given it, and the outcome of
+// every check. Both are process-wide and main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +54,12 @@ ZAN_ENUM(LaunchState, Launch, DownloadFileError, LoadFileError, LargeVersion)
 
 class UpdateLauncher : public engine::ScriptComponent {
 public:
+    using ProgressReporter = std::function<void(std::uint64_t bytesDone, std::uint64_t totalBytes, float fraction)>;
+    using OutcomeReporter = std::function<void(EUpgradeResult result)>;
+    // Installs (or, with null, removes) the reporters of every launcher.
+    static void SetProgressReporter(ProgressReporter reporter);
+    static void SetOutcomeReporter(OutcomeReporter reporter);
+
     static constexpr std::string_view kPhraseChecking = "下载更新文件";
     static constexpr std::string_view kPhraseLoading = "开始加载文件";
     static constexpr std::string_view kPhraseDownloadFileError = "加载远程版本文件失败";

@@ -137,11 +137,7 @@ private:
             }
             for (auto& transfer : incoming) {
                 if (transfer->aborted.load()) continue;
-                if (transfer->setup.filePath) {
-                    ReadFile(transfer);
-                } else {
-                    Start(std::move(transfer));
-                }
+                Start(std::move(transfer));
             }
             DropAborted();
             int active = 0;
@@ -169,22 +165,6 @@ private:
             result.error = "the HTTP client shut down";
             HttpClient::PostResult(transfer, std::move(result));
         }
-    }
-
-    void ReadFile(const std::shared_ptr<HttpTransfer>& transfer) {
-        HttpResult result;
-        std::string error;
-        auto bytes = Files::ReadBytes(*transfer->setup.filePath, &error);
-        if (bytes) {
-            result.result = WebRequestResult::Success;
-            result.status = 200;
-            result.downloaded = result.total = bytes->size();
-            result.body = std::move(*bytes);
-        } else {
-            result.result = WebRequestResult::ConnectionError;
-            result.error = error.empty() ? "cannot read " + *transfer->setup.filePath : error;
-        }
-        HttpClient::PostResult(transfer, std::move(result));
     }
 
     void Start(std::shared_ptr<HttpTransfer> transfer) {

@@ -29,7 +29,6 @@ struct HttpRequestSetup {
     long timeoutMs = 0;
     std::string proxy;  // "host:port" or empty
     std::optional<std::uint64_t> rangeFrom;
-    std::optional<std::string> filePath;  // set for local files
 };
 
 struct HttpResult {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/device/Files.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/Url.h"
 
@@ -163,7 +164,21 @@ bool WebRequest::Send() {
             FailAtSend("a local file can only be read with GET, not " + method_);
             return false;
         }
-        setup.filePath = std::move(path);
+        // A local file is read here, on the main thread: it completes at the next hand-over
+        // of results whatever the machine's speed, so runs on the virtual clock repeat.
+        detail::HttpResult result;
+        std::string error;
+        if (auto bytes = Files::ReadBytes(*path, &error)) {
+            result.result = WebRequestResult::Success;
+            result.status = 200;
+            result.downloaded = result.total = bytes->size();
+            result.body = std::move(*bytes);
+        } else {
+            result.result = WebRequestResult::ConnectionError;
+            result.error = error.empty() ? "cannot read " + *path : error;
+        }
+        detail::HttpClient::PostResult(transfer_, std::move(result));
+        return true;
     } else {
         FailAtSend("unsupported protocol '" + scheme + "' in '" + url_ + "'");
         return false;

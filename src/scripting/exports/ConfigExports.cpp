@@ -24,6 +24,7 @@
 #include "config/RecordsMeta.h"
 #include "config/RecordsMonster.h"
 #include "engine/core/Log.h"
+#include "engine/tween/Ease.h"
 #include "engine/lua/LuaInterface.h"
 #include "scripting/LuaExports.h"
 #include "scripting/exports/ExportSupport.h"
@@ -313,6 +314,16 @@ void ExportLocalisation(engine::LuaVm& vm, LuaExportCheck& check) {
               .Base<engine::Component>()
               .Field("imgs", &LanguageImgAdapter::imgs)
               .Field("langKey", &LanguageImgAdapter::langKey)
+              .Method("DOAllColor",
+                      [](LanguageImgAdapter& adapter, std::int64_t ease, engine::Color start,
+                         engine::Color end) -> std::shared_ptr<engine::RoutineHandle> {
+                          if (ease < 0 || ease > static_cast<std::int64_t>(engine::Ease::InOutBounce)) {
+                              engine::Log::Error("LanguageImgAdapter.DOAllColor: unknown ease {0}", ease);
+                              return nullptr;
+                          }
+                          return StartScriptRoutine(adapter.DOAllColor(static_cast<engine::Ease>(ease), start, end),
+                                                    "LanguageImgAdapter.DOAllColor");
+                      })
               .Commit(),
           "LanguageImgAdapter");
 }

@@ -171,6 +171,62 @@ TEST_F(UpdateLauncherTest, AnUpdateReportsResultOneLogsProgressAndPreloadsByTheN
     EXPECT_TRUE(engine::Files::FileExists(data / "AssetBundles/config.bundle"));
 }
 
+// A host outside the scene (the runner) sees the download as the bar is given it and the
+// outcome of every check, the failed one and its retry.
+TEST_F(UpdateLauncherTest, TheReportersSeeTheDownloadAsTheBarDoesAndTheOutcomeOfEveryCheck) {
+    struct Step {
+        std::uint64_t done, total;
+        float fraction;
+    };
+    std::vector<Step> steps;
+    std::vector<EUpgradeResult> outcomes;
+    struct Reset {
+        ~Reset() {
+            UpdateLauncher::SetProgressReporter(nullptr);
+            UpdateLauncher::SetOutcomeReporter(nullptr);
+        }
+    } reset;
+    UpdateLauncher::SetProgressReporter(
+        [&](std::uint64_t done, std::uint64_t total, float fraction) { steps.push_back({done, total, fraction}); });
+    UpdateLauncher::SetOutcomeReporter([&](EUpgradeResult result) { outcomes.push_back(result); });
+
+    server.Route("/Linux/config.bundle", CannedResponse{.status = 404});
+    Launcher l = MakeLauncher();
+    RunUntilSettled(l);
+    ASSERT_TRUE(l.root);
+    EXPECT_EQ(outcomes, std::vector<EUpgradeResult>{EUpgradeResult::DownloadFileError});
+
+    auto bytes = engine::Files::ReadBytes(RemoteTree() + "/config.bundle");
+    ASSERT_TRUE(bytes);
+    server.Route("/Linux/config.bundle", CannedResponse{.status = 200, .body = std::string(bytes->begin(), bytes->end())});
+    steps.clear();
+    l.update->Press();
+    RunUntilSettled(l);
+    EXPECT_FALSE(l.root);
+    EXPECT_EQ(outcomes, (std::vector<EUpgradeResult>{EUpgradeResult::DownloadFileError, EUpgradeResult::UpdateSucess}));
+
+    ASSERT_FALSE(steps.empty());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        EXPECT_LE(s.done, s.total);
+        ASSERT_GT(s.total, 0u);
+        EXPECT_NEAR(s.fraction, static_cast<double>(s.done) / static_cast<double>(s.total), 1e-6);
+        if (i > 0) {
+            EXPECT_GE(s.fraction, steps[i - 1].fraction);
+        }
+    }
+    EXPECT_EQ(steps.back().done, steps.back().total);
+    EXPECT_FLOAT_EQ(steps.back().fraction, 1.0f);
+    EXPECT_GE(steps.back().total, bytes->size());
+
+    // Removed reporters see nothing of a later check.
+    UpdateLauncher::SetProgressReporter(nullptr);
+    UpdateLauncher::SetOutcomeReporter(nullptr);
+    Launcher again = MakeLauncher();
+    RunUntilSettled(again);
+    EXPECT_EQ(outcomes.size(), 2u);
+}
+
 TEST_F(UpdateLauncherTest, AFailedDownloadShowsTheRetryWhichChecksAgain) {
     server.Route("/Linux/config.bundle", CannedResponse{.status = 404});
     Launcher l = MakeLauncher();
