@@ -15,6 +15,9 @@
 #include "engine/render/Shader.h"
 #include "entity/EntityLuaExports.h"
 #include "entity/EntityView.h"
+#include "entity/attribute/AttributeSetup.h"
+#include "entity/effect/EffectSetup.h"
+#include "entity/status/StatusSetup.h"
 #include "net/NetServicesSetup.h"
 #include "net/connection/NetConnectionSetup.h"
 #include "presentation/boot/BootSetup.h"
@@ -43,6 +46,10 @@ bool RegisterGameComponents() {
     ok = engine::ComponentRegistry::Register<AsyncSpriteLoader>("AsyncSpriteLoader") && ok;
     ok = engine::ComponentRegistry::Register<AsyncTextureLoader>("AsyncTextureLoader") && ok;
     ok = engine::ComponentRegistry::Register<EntityView>("EntityView") && ok;
+    // The combat rules at their world positions.
+    RegisterAttributeParts();
+    RegisterEffectParts();
+    RegisterStatusParts();
     return ok;
 }
 

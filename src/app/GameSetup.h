@@ -4,7 +4,8 @@
 //   object, the launcher, the login component, the transport, the boot screen, the
 //   loading screen link, the shader registry, the dialogs, the localised widgets, the
 //   image loaders, the entity view), so that scenes, templates and scripts find them;
-//   it also binds the localisation adapters to the UI's Text and Image components.
+//   it also binds the localisation adapters to the UI's Text and Image components and
+//   puts the combat rules (attributes, effects, status) at their world positions.
 //   The engine's own types come from engine::RegisterAllEngineComponents().
 // - RegisterGameLuaExports: every export area of the game (LuaExports.h) beyond the
 //   shell's own: "net.connection", "net.services", "entity" and "app" (App, Camera,

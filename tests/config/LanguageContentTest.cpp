@@ -4,6 +4,7 @@
 // texture, switched through LanguageManager.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,15 @@ using engine::SystemLanguage;
 
 namespace fs = std::filesystem;
 
-const fs::path kWork = fs::path(ZAN_BINARY_DIR) / "tests/config/language-pack";
+// One folder per process: ctest runs the cases of this file side by side.
+const fs::path kWork =
+    fs::path(ZAN_BINARY_DIR) / "test-scratch" / ("language-pack-" + std::to_string(::getpid()));
+struct WorkCleaner {
+    ~WorkCleaner() {
+        std::error_code ec;
+        fs::remove_all(kWork, ec);
+    }
+} workCleaner;
 
 // Packs the content's "Language" folder alone; the bundle file, or "" (reported) when
 // the packer refuses it.

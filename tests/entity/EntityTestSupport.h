@@ -183,11 +183,57 @@ public:
     bool boss = false;
 };
 
+// Records the calls the framework makes; the searches find nothing, the HP changes are
+// refused, and mainStatus answers the status the test sets.
 class FakeStatus final : public FakeUtility<ZanGame::IStatusUtility> {
 public:
     using FakeUtility::FakeUtility;
-    void UpdateCharacterHp(std::shared_ptr<ZanGame::StatusComponent>) override { Note("UpdateCharacterHp"); }
-    void CharacterRevive(std::shared_ptr<ZanGame::StatusComponent>) override { Note("CharacterRevive"); }
+    using Status = std::shared_ptr<ZanGame::StatusComponent>;
+    using Attribute = std::shared_ptr<ZanGame::AttributeComponent>;
+    Status mainStatus() override { return main; }
+    void MainCharacterDecHp(float, ZanGame::EKillType) override { Note("MainCharacterDecHp"); }
+    void MainCharacterIncHp(std::int32_t) override { Note("MainCharacterIncHp"); }
+    bool DecHp(Status, std::int32_t, ZanGame::EKillType, ZanGame::EDamageNumberType) override {
+        Note("DecHp");
+        return false;
+    }
+    bool SetHp(Status, std::int32_t, ZanGame::EKillType, ZanGame::EDamageNumberType) override {
+        Note("SetHp");
+        return false;
+    }
+    void ShowHpBar(Status, bool) override { Note("ShowHpBar"); }
+    void Kill(Status, ZanGame::EKillType) override { Note("Kill"); }
+    void RemovStatus(Status) override { Note("RemovStatus"); }
+    const StatusList& FindStatusInRect(const engine::Matrix4x4&, float, float) override { return found; }
+    const StatusList& FindRadiusRangeEnemyInCircle(const engine::Vector3&, float, ZanGame::ETeamType) override {
+        return found;
+    }
+    Status GetStatusByEntityId(std::uint64_t) override { return nullptr; }
+    Status FindRandomEnemyStatusByEntityId(std::uint64_t) override { return nullptr; }
+    Status FindTurretEnemyStatusByEntityId(std::uint64_t, engine::Transform*) override { return nullptr; }
+    void SetPrefabLayer(engine::SceneObject*, const std::string&, const std::string&) override { Note("SetPrefabLayer"); }
+    void CharacterSwingMove(Status, const engine::Vector2&) override { Note("CharacterSwingMove"); }
+    void CharacterStopSwingMove(Status) override { Note("CharacterStopSwingMove"); }
+    void CharacterShootCollimation(const engine::Vector2&, const engine::Vector3&) override {
+        Note("CharacterShootCollimation");
+    }
+    void ShockWaveDamage(float, std::int32_t, ZanGame::EKillType) override { Note("ShockWaveDamage"); }
+    void OilDamage(const engine::Vector3&, float, std::int32_t, ZanGame::EKillType, Attribute) override {
+        Note("OilDamage");
+    }
+    void ShootExplodeDamage(const engine::Vector3&, float, std::int32_t, ZanGame::EKillType, Status,
+                            Attribute) override {
+        Note("ShootExplodeDamage");
+    }
+    void HitMonsterDamage(Status, const engine::Vector3&, float, std::int32_t, ZanGame::EKillType,
+                          ZanGame::EDamageType, Attribute) override {
+        Note("HitMonsterDamage");
+    }
+    void UpdateCharacterHp(Status) override { Note("UpdateCharacterHp"); }
+    void CharacterDead(Status) override { Note("CharacterDead"); }
+    void CharacterRevive(Status) override { Note("CharacterRevive"); }
+    Status main;
+    StatusList found;
 };
 
 class FakeCharacter final : public FakeUtility<ZanGame::ICharacterUtility> {
@@ -206,15 +252,94 @@ public:
     void ShowSky(const std::string& sky) override { Note("ShowSky(" + sky + ")"); }
 };
 
-// Answers HP reads in order from a list the test fills; counts the reads.
+// Answers HP reads in order from a list the test fills and counts them; every other
+// read answers 0 (false) and every write is ignored.
 class FakeAttribute final : public FakeUtility<ZanGame::IAttributeUtility> {
 public:
     using FakeUtility::FakeUtility;
-    float GetHp(const std::shared_ptr<ZanGame::AttributeComponent>&) override {
-        return reads < hps.size() ? hps[reads++] : 0.0f;
-    }
+    using E = ZanGame::EAttributeType;
+    using V = ZanGame::EAttributeValueType;
+    float GetHp(const Attr&) override { return reads < hps.size() ? hps[reads++] : 0.0f; }
     std::vector<float> hps;
     size_t reads = 0;
+
+    void SetMonsterAttribute(const Attr&, const std::shared_ptr<ZanGame::MonsterGrowInfo>&,
+                             const std::shared_ptr<ZanGame::MonsterInfo>&) override {}
+    void SetCharacterAttribute(const Attr&, const std::shared_ptr<ZanGame::CharacterInfo>&,
+                               const std::shared_ptr<ZanGame::RoleInfo>&) override {}
+    void SetGunAttribute(const Attr&, const std::shared_ptr<ZanGame::GunInfo>&) override {}
+    float GetAttribute(const Attr&, E) override { return 0.0f; }
+    float GetAttribute(const Attr&, E, V) override { return 0.0f; }
+    int CalculateAttribute(const Attr&, float, E) override { return 0; }
+    float CalculateAttributeByType(const Attr&, float, E) override { return 0.0f; }
+    float GetCurrentAttribute(const Attr&, E) override { return 0.0f; }
+    float GetCurrentAttributeFormPercent(const Attr&, E) override { return 0.0f; }
+    float GetCurrentAttributeFormAbsolute(const Attr&, E) override { return 0.0f; }
+    void SetAttribute(const Attr&, int, float) override {}
+    void SetAttribute(const Attr&, E, float) override {}
+    void SetAttribute(const Attr&, E, float, V) override {}
+    void IncAttribute(const Attr&, E, float, V) override {}
+    void DecAttribute(const Attr&, E, float, V) override {}
+    bool CheckBullet(const Attr&) override { return false; }
+    bool DecBullet(const Attr&) override { return false; }
+    float GetMaxHp(const Attr&) override { return 0.0f; }
+    float GetHpPercent(const Attr&) override { return 0.0f; }
+    float GetDamage(const Attr&) override { return 0.0f; }
+    float GetColliderDamage(const Attr&) override { return 0.0f; }
+    float GetDefence(const Attr&) override { return 0.0f; }
+    float GetBullet(const Attr&) override { return 0.0f; }
+    float GetCurrency(const Attr&) override { return 0.0f; }
+    float GetBaseSpeed(const Attr&) override { return 0.0f; }
+    float GetSpeed(const Attr&) override { return 0.0f; }
+    float GetSwingSpeed(const Attr&) override { return 0.0f; }
+    float GetBaseMagazineCapacity(const Attr&) override { return 0.0f; }
+    float GetMagazineCapacity(const Attr&) override { return 0.0f; }
+    float GetBaseChargeTime(const Attr&) override { return 0.0f; }
+    float GetChargeTime(const Attr&) override { return 0.0f; }
+    float GetBaseShootTime(const Attr&) override { return 0.0f; }
+    float GetShootTime(const Attr&) override { return 0.0f; }
+    float GetHeadshotDamage(const Attr&) override { return 0.0f; }
+    float GetCriticalDamage(const Attr&) override { return 0.0f; }
+    float GetCriticalRate(const Attr&) override { return 0.0f; }
+    float GetOpposeRate(const Attr&) override { return 0.0f; }
+    float GetRecoilAngle(const Attr&) override { return 0.0f; }
+    float GetTurnAngleTime(const Attr&) override { return 0.0f; }
+    float GetShootDistance(const Attr&) override { return 0.0f; }
+    float GetHitAngle(const Attr&) override { return 0.0f; }
+    float GetHitCount(const Attr&) override { return 0.0f; }
+    float GetHitRate(const Attr&) override { return 0.0f; }
+    float GetDodgeRate(const Attr&) override { return 0.0f; }
+    float GetDamageSpeed(const Attr&) override { return 0.0f; }
+    float GetItemExplodeRate(const Attr&) override { return 0.0f; }
+    void SetHp(const Attr&, float) override {}
+    void SetMaxHp(const Attr&, float) override {}
+    void SetDamage(const Attr&, float) override {}
+    void SetColliderDamage(const Attr&, float) override {}
+    void SetDefence(const Attr&, float) override {}
+    void SetBullet(const Attr&, float) override {}
+    void SetCurrency(const Attr&, float) override {}
+    void SetSpeed(const Attr&, float) override {}
+    void SetSwingSpeed(const Attr&, float) override {}
+    void SetMagazineCapacity(const Attr&, float) override {}
+    void SetChargeTime(const Attr&, float) override {}
+    void SetShootTime(const Attr&, float) override {}
+    void SetHeadshotDamage(const Attr&, float) override {}
+    void SetCriticalDamage(const Attr&, float) override {}
+    void SetCriticalRate(const Attr&, float) override {}
+    void SetOpposeRate(const Attr&, float) override {}
+    void SetRecoilAngle(const Attr&, float) override {}
+    void SetTurnAngleTime(const Attr&, float) override {}
+    void SetShootDistance(const Attr&, float) override {}
+    void SetHitAngle(const Attr&, float) override {}
+    void SetHitCount(const Attr&, float) override {}
+    void SetHitRate(const Attr&, float) override {}
+    void SetDodgeRate(const Attr&, float) override {}
+    void SetDamageSpeed(const Attr&, float) override {}
+    void SetItemExplodeRate(const Attr&, float) override {}
+    int GetReductionPropsDamageFactor(const Attr&, float) override { return 0; }
+    int GetPickUpDollarRate(const Attr&, float) override { return 0; }
+    int GetReductionMonsterDamageFactor(const Attr&, float) override { return 0; }
+    int GetDollarReduceConsume(const Attr&, float) override { return 0; }
 };
 
 // Puts a fake at its world position; `made` receives each fake the world makes.

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "engine/core/Vector2.h"
+
 namespace ZanGame {
 
 class CameraComponent;
@@ -23,6 +25,14 @@ public:
     // Switches the rig's main camera (the engine camera component) on or off; nothing
     // without a bound rig. The combat host keeps it off for the first 0.5 s of a run.
     virtual void SetMainCameraEnabled(bool enabled) = 0;
+    // The real utility starts (ends) the speed-up camera on the rig.
+    virtual void SpeedUpStartCamera(std::shared_ptr<CameraComponent> camera) { (void)camera; }
+    virtual void SpeedUpEndCamera(std::shared_ptr<CameraComponent> camera) { (void)camera; }
+    // The real utility moves the aim of the camera by a drag delta.
+    virtual void SetCollimationOffsetPosition(std::shared_ptr<CameraComponent> camera, const engine::Vector2& delta) {
+        (void)camera;
+        (void)delta;
+    }
 };
 
 }  // namespace ZanGame

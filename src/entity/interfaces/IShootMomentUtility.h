@@ -2,9 +2,15 @@
 // IShootMomentUtility: the registry's entry to the shoot moments. Declared here with the
 // operations the game status calls; the shoot-moment part completes it.
 
+#include <memory>
+
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
 #include "entity/GameStatus.h"
 
 namespace ZanGame {
+
+class ShootMomentComponent;
 
 class IShootMomentUtility {
 public:
@@ -13,6 +19,17 @@ public:
     virtual void DelayGameOver(EGameResult result) = 0;
     // A boss was spawned in this run's shoot moment.
     virtual bool HasBoss() = 0;
+    // The real utility tells whether the shoot moment runs (status Run).
+    virtual bool IsInGame() { return false; }
+    // The real utility moves the reticle by a drag delta.
+    virtual void ShootCollimation(const engine::Vector3& screenPoint, const engine::Vector2& delta) {
+        (void)screenPoint;
+        (void)delta;
+    }
+    // The real utility gives the main bike's shoot-moment component (null before it exists).
+    virtual std::shared_ptr<ShootMomentComponent> mainShootMoment() { return nullptr; }
+    // The real utility revives the bike in the running shoot moment.
+    virtual void CharacterRevive(const std::shared_ptr<ShootMomentComponent>& shootMoment) { (void)shootMoment; }
 };
 
 }  // namespace ZanGame

@@ -1,0 +1,74 @@
+#include "entity/effect/EffectSystem.h"
+
+#include <algorithm>
+
+#include "entity/EntityWorld.h"
+#include "entity/UtilitiesGather.h"
+#include "entity/GameStatus.h"
+#include "entity/IGameUtility.h"
+#include "entity/effect/EffectComponent.h"
+#include "entity/interfaces/IEffectUtility.h"
+
+namespace ZanGame {
+
+void EffectSystem::Init(std::shared_ptr<IUtilitiesGather> utilitiesGather) {
+    utilitiesGather_ = std::move(utilitiesGather);
+}
+
+void EffectSystem::UnInit() {
+    utilitiesGather_.reset();
+    delList_.clear();
+}
+
+void EffectSystem::Update(EntityWorld& world, int frameDuration) {
+    if (!utilitiesGather_) return;
+    const auto& game = utilitiesGather_->GameUtility();
+    if (!game) return;
+    const EGameStatus status = game->currentGameStatus();
+    if (status != EGameStatus::Start && status != EGameStatus::InGame) return;
+    const float seconds = static_cast<float>(frameDuration) * 0.001f;
+
+    // The effects present at the start of the step; those spawned meanwhile start next step.
+    const auto components = world.AllComponents<EffectComponent>().ToVector();
+    for (const auto& component : components) {
+        auto effect = std::static_pointer_cast<EffectComponent>(component);
+        const Entity* entity = effect->EntityPtr();
+        if (!effect->enabled() || entity == nullptr) continue;
+        switch (entity->statusType()) {
+            case EEntityStatusType::Alive:
+            case EEntityStatusType::Pause:
+                UpdateEffect(effect, seconds);
+                break;
+            case EEntityStatusType::Dead:
+                if (std::find(delList_.begin(), delList_.end(), effect) == delList_.end()) delList_.push_back(effect);
+                break;
+            case EEntityStatusType::Destroyed:
+                break;
+        }
+    }
+
+    std::vector<std::shared_ptr<EffectComponent>> removing;
+    removing.swap(delList_);
+    const auto& effects = utilitiesGather_ ? utilitiesGather_->EffectUtility() : nullptr;
+    for (const auto& effect : removing) {
+        if (effects) effects->RemovEffect(effect);
+    }
+}
+
+void EffectSystem::UpdateEffect(const std::shared_ptr<EffectComponent>& effect, float seconds) {
+    if (!effect || !utilitiesGather_) return;
+    const auto effects = utilitiesGather_->EffectUtility();
+    if (!effects) return;
+    if (effect->currentTriggerDuration > 0.0f) {
+        effect->currentTriggerDuration -= seconds;
+        if (effect->currentTriggerDuration <= 0.0f) {
+            const std::int32_t interval = effect->effectInfo ? effect->effectInfo->intervalDuration : 0;
+            effect->currentTriggerDuration = static_cast<float>(interval) * 0.001f;
+            effects->TriggerEffect(effect);
+        }
+    }
+    effect->duration -= seconds;
+    if (effect->duration <= 0.0f) effects->Kill(effect);
+}
+
+}  // namespace ZanGame
