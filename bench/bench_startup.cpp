@@ -47,7 +47,7 @@ int StartUpOnce(const fs::path& data) {
 }
 
 void BM_StartUp(benchmark::State& state) {
-    engine::Log::SetStderr(getenv("BENCH_LOG") != nullptr);
+    engine::Log::SetStderr(false);
     const fs::path data = fs::temp_directory_path() / "zangame-bench-startup";
     for (auto _ : state) {
         state.PauseTiming();

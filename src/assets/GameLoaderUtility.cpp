@@ -4,6 +4,7 @@
 
 #include "app/base/StrExt.h"
 #include "assets/AssetHost.h"
+#include "assets/RealtimeSlice.h"
 #include "assets/ResourceManager.h"
 #include "assets/SceneObjectPoolService.h"
 #include "config/GameConst.h"
@@ -13,7 +14,6 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/Time.h"
 
 namespace ZanGame {
 
@@ -376,29 +376,29 @@ engine::Routine GameLoaderUtility::RunLoad(std::weak_ptr<Token> alive, GameLoade
     co_await engine::NextFrame{};
     if (alive.expired()) co_return;
 
-    double sliceStart = engine::Time::RealtimeSinceStartup();
+    RealtimeSlice slice(SLICE_SECONDS);
     for (const auto& [path, type] : info->jsons) {
         if (DataManager* store = DataManager::Instance()) store->LoadJsonData(path, type);
         progress += step;
-        if (engine::Time::RealtimeSinceStartup() - sliceStart > SLICE_SECONDS) {
+        if (slice.Over()) {
             self->NotifyProgress(progress);
             co_await engine::NextFrame{};
             if (alive.expired()) co_return;
-            sliceStart = engine::Time::RealtimeSinceStartup();
+            slice.Restart();
         }
     }
     co_await engine::NextFrame{};
     if (alive.expired()) co_return;
 
-    sliceStart = engine::Time::RealtimeSinceStartup();
+    slice.Restart();
     for (const std::string& path : info->resources) {
         LoadTemplate(path);
         progress += step;
-        if (engine::Time::RealtimeSinceStartup() - sliceStart > SLICE_SECONDS) {
+        if (slice.Over()) {
             self->NotifyProgress(progress);
             co_await engine::NextFrame{};
             if (alive.expired()) co_return;
-            sliceStart = engine::Time::RealtimeSinceStartup();
+            slice.Restart();
         }
     }
     co_await engine::NextFrame{};
@@ -428,15 +428,15 @@ engine::Routine GameLoaderUtility::RunAsyncLoad(std::weak_ptr<Token> alive, std:
     co_await engine::NextFrame{};
     if (alive.expired()) co_return;
 
-    double sliceStart = engine::Time::RealtimeSinceStartup();
+    RealtimeSlice slice(SLICE_SECONDS);
     for (const auto& [path, type] : info->jsons) {
         if (DataManager* store = DataManager::Instance()) store->LoadJsonData(path, type);
         progress += step;
-        if (engine::Time::RealtimeSinceStartup() - sliceStart > SLICE_SECONDS) {
+        if (slice.Over()) {
             self->NotifyProgress(progress);
             co_await engine::NextFrame{};
             if (alive.expired()) co_return;
-            sliceStart = engine::Time::RealtimeSinceStartup();
+            slice.Restart();
         }
     }
     co_await engine::NextFrame{};

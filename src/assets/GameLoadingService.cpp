@@ -5,13 +5,13 @@
 
 #include "assets/AssetHost.h"
 #include "assets/GameLoaderUtility.h"
+#include "assets/RealtimeSlice.h"
 #include "assets/ResourceManager.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 
 namespace ZanGame {
 
@@ -143,6 +143,51 @@ bool GameLoadingService::Begin(const std::shared_ptr<GameLoadingInfo>& info, Cal
     return true;
 }
 
+engine::Routine GameLoadingService::WhilePaused(std::weak_ptr<Token> alive, GameLoadingService* self) {
+    while (!alive.expired() && self->_paused) co_await engine::NextFrame{};
+}
+
+engine::Routine GameLoadingService::LoadCombatAndSounds(std::weak_ptr<Token> alive, GameLoadingService* self,
+                                                        std::shared_ptr<GameLoadingInfo> info) {
+    // Combat.
+    if (info->gamePlayDataInfo.levelId > 0) {
+        auto finished = std::make_shared<bool>(false);
+        LoadCombat(info->gamePlayDataInfo, [finished] { *finished = true; });
+        while (!*finished) {
+            co_await engine::NextFrame{};
+            if (alive.expired()) co_return;
+        }
+        info->gamePlayDataInfo.levelId = 0;
+    }
+
+    // Sounds.
+    LoadSounds();
+    self->NotifyProgress(0.8f);
+    co_await engine::WaitForSeconds(0.1f);
+    if (alive.expired()) co_return;
+}
+
+engine::Routine GameLoadingService::Finish(std::weak_ptr<Token> alive, GameLoadingService* self,
+                                           std::shared_ptr<GameLoadingInfo> info) {
+    self->NotifyProgress(1.0f);
+    co_await engine::NextFrame{};
+    if (alive.expired()) co_return;
+
+    if (info->postLoadCallback) {
+        co_await info->postLoadCallback(info);
+        if (alive.expired()) co_return;
+    }
+    co_await engine::NextFrame{};
+    if (alive.expired()) co_return;
+    self->NotifyResourceLoaded();
+    co_await engine::NextFrame{};
+    if (alive.expired()) co_return;
+    co_await WhilePaused(alive, self);
+    if (alive.expired()) co_return;
+    self->_running = false;
+    self->NotifyComplete();
+}
+
 engine::Routine GameLoadingService::RunAsync(std::weak_ptr<Token> alive, GameLoadingService* self,
                                              std::shared_ptr<GameLoadingInfo> info) {
     RunningGuard guard{alive, &self->_running, &self->_isLoading};
@@ -153,10 +198,8 @@ engine::Routine GameLoadingService::RunAsync(std::weak_ptr<Token> alive, GameLoa
     const int total = info->numTotalResources();
     const float resourceProgressStep = total > 0 ? 0.5f / static_cast<float>(total) : 0.0f;
     float progress = 0.0f;
-    while (self->_paused) {
-        co_await engine::NextFrame{};
-        if (alive.expired()) co_return;
-    }
+    co_await WhilePaused(alive, self);
+    if (alive.expired()) co_return;
 
     // Scene.
     if (hasScene) {
@@ -194,21 +237,7 @@ engine::Routine GameLoadingService::RunAsync(std::weak_ptr<Token> alive, GameLoa
         if (alive.expired()) co_return;
     }
 
-    // Combat.
-    if (info->gamePlayDataInfo.levelId > 0) {
-        auto finished = std::make_shared<bool>(false);
-        LoadCombat(info->gamePlayDataInfo, [finished] { *finished = true; });
-        while (!*finished) {
-            co_await engine::NextFrame{};
-            if (alive.expired()) co_return;
-        }
-        info->gamePlayDataInfo.levelId = 0;
-    }
-
-    // Sounds.
-    LoadSounds();
-    self->NotifyProgress(0.8f);
-    co_await engine::WaitForSeconds(0.1f);
+    co_await LoadCombatAndSounds(alive, self, info);
     if (alive.expired()) co_return;
 
     // Templates, one per frame.
@@ -219,25 +248,7 @@ engine::Routine GameLoadingService::RunAsync(std::weak_ptr<Token> alive, GameLoa
         progress += resourceProgressStep;
         self->NotifyProgress(progress);
     }
-    self->NotifyProgress(1.0f);
-    co_await engine::NextFrame{};
-    if (alive.expired()) co_return;
-
-    if (info->postLoadCallback) {
-        co_await info->postLoadCallback(info);
-        if (alive.expired()) co_return;
-    }
-    co_await engine::NextFrame{};
-    if (alive.expired()) co_return;
-    self->NotifyResourceLoaded();
-    co_await engine::NextFrame{};
-    if (alive.expired()) co_return;
-    while (self->_paused) {
-        co_await engine::NextFrame{};
-        if (alive.expired()) co_return;
-    }
-    self->_running = false;
-    self->NotifyComplete();
+    co_await Finish(alive, self, info);
 }
 
 engine::Routine GameLoadingService::RunSliced(std::weak_ptr<Token> alive, GameLoadingService* self,
@@ -250,10 +261,8 @@ engine::Routine GameLoadingService::RunSliced(std::weak_ptr<Token> alive, GameLo
     const int total = info->numTotalResources();
     const float resourceProgressStep = total > 0 ? 0.5f / static_cast<float>(total) : 0.0f;
     float progress = 0.0f;
-    while (self->_paused) {
-        co_await engine::NextFrame{};
-        if (alive.expired()) co_return;
-    }
+    co_await WhilePaused(alive, self);
+    if (alive.expired()) co_return;
 
     // Scene, loaded at the end of this frame.
     if (hasScene) engine::SceneManager::LoadScene(info->sceneName);
@@ -263,66 +272,34 @@ engine::Routine GameLoadingService::RunSliced(std::weak_ptr<Token> alive, GameLo
     if (alive.expired()) co_return;
 
     // Bundles in slices.
-    double sliceStart = engine::Time::RealtimeSinceStartup();
+    RealtimeSlice slice(SLICE_SECONDS);
     for (const std::string& bundleName : info->bundleNames) {
         if (ResourceManager* resources = ResourceManager::Instance()) resources->LoadAssetBundle(bundleName);
         progress += resourceProgressStep;
-        if (engine::Time::RealtimeSinceStartup() - sliceStart > SLICE_SECONDS) {
+        if (slice.Over()) {
             self->NotifyProgress(progress);
             co_await engine::NextFrame{};
             if (alive.expired()) co_return;
-            sliceStart = engine::Time::RealtimeSinceStartup();
+            slice.Restart();
         }
     }
 
-    // Combat.
-    if (info->gamePlayDataInfo.levelId > 0) {
-        auto finished = std::make_shared<bool>(false);
-        LoadCombat(info->gamePlayDataInfo, [finished] { *finished = true; });
-        while (!*finished) {
-            co_await engine::NextFrame{};
-            if (alive.expired()) co_return;
-        }
-        info->gamePlayDataInfo.levelId = 0;
-    }
-
-    // Sounds.
-    LoadSounds();
-    self->NotifyProgress(0.8f);
-    co_await engine::WaitForSeconds(0.1f);
+    co_await LoadCombatAndSounds(alive, self, info);
     if (alive.expired()) co_return;
 
     // Templates in slices.
-    sliceStart = engine::Time::RealtimeSinceStartup();
+    slice.Restart();
     for (const std::string& path : info->resources) {
         InstantiateTemplate(path);
         progress += resourceProgressStep;
-        if (engine::Time::RealtimeSinceStartup() - sliceStart > SLICE_SECONDS) {
+        if (slice.Over()) {
             self->NotifyProgress(progress);
             co_await engine::NextFrame{};
             if (alive.expired()) co_return;
-            sliceStart = engine::Time::RealtimeSinceStartup();
+            slice.Restart();
         }
     }
-    self->NotifyProgress(1.0f);
-    co_await engine::NextFrame{};
-    if (alive.expired()) co_return;
-
-    if (info->postLoadCallback) {
-        co_await info->postLoadCallback(info);
-        if (alive.expired()) co_return;
-    }
-    co_await engine::NextFrame{};
-    if (alive.expired()) co_return;
-    self->NotifyResourceLoaded();
-    co_await engine::NextFrame{};
-    if (alive.expired()) co_return;
-    while (self->_paused) {
-        co_await engine::NextFrame{};
-        if (alive.expired()) co_return;
-    }
-    self->_running = false;
-    self->NotifyComplete();
+    co_await Finish(alive, self, info);
 }
 
 }  // namespace ZanGame

@@ -121,6 +121,12 @@ private:
                                     std::shared_ptr<GameLoadingInfo> info);
     static engine::Routine RunSliced(std::weak_ptr<Token> alive, GameLoadingService* self,
                                      std::shared_ptr<GameLoadingInfo> info);
+    // The steps both ways of loading share; each ends at once when the service is gone.
+    static engine::Routine WhilePaused(std::weak_ptr<Token> alive, GameLoadingService* self);
+    static engine::Routine LoadCombatAndSounds(std::weak_ptr<Token> alive, GameLoadingService* self,
+                                               std::shared_ptr<GameLoadingInfo> info);
+    static engine::Routine Finish(std::weak_ptr<Token> alive, GameLoadingService* self,
+                                  std::shared_ptr<GameLoadingInfo> info);
 
     Callback _loadingCompleteCallback;
     bool _paused = false;

@@ -99,15 +99,30 @@ std::string CombatSummary(const CombatRecord& record) {
     return "zangame: combat: " + record.summary + "\n";
 }
 
+// Lets a fraction in [0, 1] through once per whole percent: the printers below write a
+// line only when the shown percent changes.
+class PercentGate {
+public:
+    // The whole percent of `fraction` when it is new, else -1 (also for values outside [0, 1]).
+    int Pass(float fraction) {
+        if (!(fraction >= 0.0f && fraction <= 1.0f)) return -1;
+        const int percent = engine::TruncToInt(fraction * 100.0f);
+        if (percent == last_) return -1;
+        last_ = percent;
+        return percent;
+    }
+
+private:
+    int last_ = -1;
+};
+
 // Prints the start-up progress as the boot screen shows it (its whole percent), once per
 // change of the shown text.
 ZanGame::App::ProgressReporter ProgressPrinter(std::ostream& out, CombatRecord& combat) {
-    return [&out, &combat, last = -1](float shown, ZanGame::ELoadMode mode) mutable {
+    return [&out, &combat, gate = PercentGate()](float shown, ZanGame::ELoadMode mode) mutable {
         WatchCombat(combat);
-        if (!(shown >= 0.0f && shown <= 1.0f)) return;
-        const int percent = engine::TruncToInt(shown * 100.0f);
-        if (percent == last) return;
-        last = percent;
+        const int percent = gate.Pass(shown);
+        if (percent < 0) return;
         char line[96];
         std::snprintf(line, sizeof line, "zangame: start-up %d%% (%.4f, %s)\n", percent, static_cast<double>(shown),
                       StageName(mode));
@@ -118,11 +133,8 @@ ZanGame::App::ProgressReporter ProgressPrinter(std::ostream& out, CombatRecord& 
 // Prints the hot-update download as the launcher's bar is given it (bytes and fraction),
 // once per change of the whole percent, and the outcome of each check.
 ZanGame::UpdateLauncher::ProgressReporter DownloadPrinter(std::ostream& out) {
-    return [&out, last = -1](std::uint64_t done, std::uint64_t total, float fraction) mutable {
-        if (!(fraction >= 0.0f && fraction <= 1.0f)) return;
-        const int percent = engine::TruncToInt(fraction * 100.0f);
-        if (percent == last) return;
-        last = percent;
+    return [&out, gate = PercentGate()](std::uint64_t done, std::uint64_t total, float fraction) mutable {
+        if (gate.Pass(fraction) < 0) return;
         char line[128];
         std::snprintf(line, sizeof line, "zangame: hot update %llu/%llu bytes (%.4f)\n",
                       static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
