@@ -77,6 +77,7 @@ protected:
     }
     void StartApp(const gameserver::LoopbackGameServer& server) {
         StartApp(server.Host() + ":" + std::to_string(server.Port()));
+        server_ = &server;
     }
 
     // One frame as the application runs it: the message layer's Update, then the engine.
@@ -100,14 +101,20 @@ protected:
         for (int i = 0; i < n; ++i) Step(realDelta);
     }
 
-    // Connects through the message layer and waits for LoginAuth.
+    // Connects through the message layer and waits for LoginAuth and, with a loopback
+    // server, for that server to have accepted the connection: the client's connect
+    // completes in the kernel's backlog, before the server's accept, so without the
+    // second wait the test could act on a connection the server does not know yet.
     bool ConnectAndWait() {
         const int before = loginAuth;
+        const std::size_t accepted = server_ ? server_->ConnectionCount() : 0;
         net->Connect();
-        return StepUntil([&] { return loginAuth > before; });
+        if (!StepUntil([&] { return loginAuth > before; })) return false;
+        return !server_ || server_->WaitForConnections(accepted + 1, 5s);
     }
 
     engine::nettest::TempFolder temp;
+    const gameserver::LoopbackGameServer* server_ = nullptr;
     engine::SceneObject* app = nullptr;
     ZanGame::SocketHelper* helper = nullptr;
     ZanGame::NetManager* net = nullptr;

@@ -292,8 +292,9 @@ TEST_F(NetConnection, AServerThatClosesIsNoticedAtTheNextSend) {
     engine::LogCapture log;
     ASSERT_TRUE(ConnectAndWait());
     server.Close(0);
-    ASSERT_TRUE(StepUntil([&] { return !helper->isConnect(); }));
-    EXPECT_TRUE(log.Contains("socket i<0", engine::LogLevel::Error));
+    // The worker marks the socket closed before its close handler logs.
+    ASSERT_TRUE(StepUntil(
+        [&] { return !helper->isConnect() && log.Contains("socket i<0", engine::LogLevel::Error); }));
     // Quietly: the socket is still held, nothing raised yet.
     EXPECT_TRUE(helper->HasSocket());
     EXPECT_EQ(dialogs, 0);
