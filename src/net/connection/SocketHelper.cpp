@@ -195,6 +195,7 @@ void SocketHelper::OnReceive(Link& link, const std::uint8_t* data, std::size_t s
             mDataHolder.RemoveFromHead();
             std::lock_guard lock(dataQueueMutex_);
             dataQueue.push_back(std::move(frame));
+            framesReceived_.fetch_add(1);
         }
         if (mDataHolder.IsBroken() || taken == 0) {
             Log::Error("Failed to clientSocket error. bad frame from the server: {0}; the connection is closed",

@@ -96,6 +96,8 @@ public:
     // The current connection's stop flag (true without a connection).
     bool isStopReceive() const;
     std::size_t ReceivedFrameCount() const;
+    // Frames cut from the stream so far, over every connection of this component.
+    std::size_t FramesReceived() const { return framesReceived_.load(); }
     std::size_t SendQueueCount() const { return sendDataQueue.size(); }
     std::size_t ReloginQueueCount() const { return reloginSendDataQueue.size(); }
     bool HasSocket() const { return static_cast<bool>(link_); }
@@ -143,6 +145,7 @@ private:
     std::atomic<int> activeReaders_{0};
     std::atomic<int> maxReaders_{0};
     std::atomic<std::size_t> bufferCapacity_{0};
+    std::atomic<std::size_t> framesReceived_{0};
     int connectionCount_ = 0;
 };
 

@@ -188,6 +188,15 @@ std::size_t LoopbackGameServer::FramesSent() const {
     return framesSent_;
 }
 
+std::size_t LoopbackGameServer::PendingFrames() const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& c : connections_) {
+        if (c->open && !c->closeRequested) n += c->outgoing.size();
+    }
+    return n;
+}
+
 std::size_t LoopbackGameServer::ConnectionCount() const {
     std::lock_guard lock(mutex_);
     return connections_.size();
@@ -445,6 +454,11 @@ void LoopbackGameServer::Answer(int id, const Request& request, std::vector<Outg
     {
         std::lock_guard lock(mutex_);
         b = behaviour_;
+        auto& queue = behaviour_.authStatusQueue;
+        if (request.header.msg_id() == protocol::E_C2S_AUTH_ACCOUNT && !queue.empty()) {
+            b.authStatus = queue.front();
+            queue.erase(queue.begin());
+        }
     }
     const std::uint32_t msgId = request.header.msg_id();
     if (b.withhold.count(msgId) != 0) return;

@@ -53,6 +53,8 @@ struct Behaviour {
     bool pingCarriesSession = true;
     // Authentication (id 2).
     std::uint32_t authStatus = 0;   // status_code
+    // Status codes of the next authentications, one each in order; authStatus after them.
+    std::vector<std::uint32_t> authStatusQueue;
     std::uint32_t authErrcode = 0;  // header errcode
     std::uint32_t authUid = 10001;
     bool authReg = false;
@@ -123,6 +125,8 @@ public:
     std::size_t BadFrames() const;
     // Replies and pushes written so far.
     std::size_t FramesSent() const;
+    // Replies and pushes queued on open connections and not written yet (delayed ones too).
+    std::size_t PendingFrames() const;
 
     // ---- connections ----
     std::size_t ConnectionCount() const;

@@ -2,6 +2,7 @@
 // server, with the social-login stand-in; and the check that the access token never
 // reaches the log, the preferences or the analytics.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,10 +83,16 @@ protected:
         ADD_FAILURE() << "no request " << n << " of id " << id;
         return message;
     }
-    // Lets the replies that are due arrive and be handled.
+    // Lets the replies the server has queued arrive and be handled: every frame it wrote
+    // has been cut from the stream and taken off the queue by the message layer. Bounded,
+    // as frames written to a connection the client dropped never arrive.
     void Settle() {
-        const size_t sent = server_.FramesSent();
-        StepUntil([&] { return server_.FramesSent() >= sent && socket_->ReceivedFrameCount() == 0; }, 200ms);
+        StepUntil(
+            [&] {
+                return server_.PendingFrames() == 0 && socket_->FramesReceived() >= server_.FramesSent() &&
+                       socket_->ReceivedFrameCount() == 0;
+            },
+            2000ms);
         Steps(10);
     }
     // Authenticated as a guest (the server's uid 10001).
@@ -246,8 +253,11 @@ TEST_F(AccountTest, BoundAccountWithoutLoginRunsTheFacebookLoginFirst) {
     Social().ScriptNextLogin(Outcome::Success("fb-new", "token-new"));
     Connect();
     ASSERT_TRUE(StepUntil([&] { return LogIns() == 1; }));
-    EXPECT_EQ(server_.RequestCount(protocol::E_C2S_AUTH_ACCOUNT), 0u);  // not before the login completes
     ASSERT_TRUE(WaitForRequests(protocol::E_C2S_AUTH_ACCOUNT, 1));
+    // One request, carrying the new login's account and token: it was sent once that
+    // login had completed, not before it with the stored one.
+    Steps(10);
+    EXPECT_EQ(server_.RequestCount(protocol::E_C2S_AUTH_ACCOUNT), 1u);
     auto req = RequestBody<protocol::req_E_C2S_AUTH_ACCOUNT>(protocol::E_C2S_AUTH_ACCOUNT);
     EXPECT_EQ(req.kind(), 1u);
     EXPECT_EQ(req.account(), "fb-new");
@@ -309,19 +319,26 @@ TEST_F(AccountTest, RefusedFacebookIsRetriedOnceThenReported) {
         Social().SetInitialized(true);
         Social().SetLoggedIn(true, kFacebookUser, kToken);
         Social().ScriptNextLogin(Outcome::Success("fb-again", "token-again"));
-        server_.Configure([](gameserver::Behaviour& b) { b.authStatus = 4; });
+        // Refused, then the retry's answer: set before the first request, as the retry
+        // follows the refusal without waiting for the test.
+        server_.Configure([&](gameserver::Behaviour& b) {
+            b.authStatus = 4;
+            b.authStatusQueue = {4u, c.secondAccepted ? 0u : 4u};
+        });
         const size_t before = server_.RequestCount(protocol::E_C2S_AUTH_ACCOUNT);
         if (server_.ConnectionCount() == 0) {
             Connect();
         } else {
             login_->RequestLoginAuthData();
         }
-        ASSERT_TRUE(WaitForRequests(protocol::E_C2S_AUTH_ACCOUNT, before + 1));
-        if (c.secondAccepted) server_.Configure([](gameserver::Behaviour& b) { b.authStatus = 0; });
         ASSERT_TRUE(WaitForRequests(protocol::E_C2S_AUTH_ACCOUNT, before + 2));
         auto retry = RequestBody<protocol::req_E_C2S_AUTH_ACCOUNT>(protocol::E_C2S_AUTH_ACCOUNT, before + 1);
         EXPECT_EQ(retry.account(), "fb-again");
         EXPECT_EQ(retry.kind(), 1u);
+        // The retry's answer reaches the client: authenticated, or the error reported.
+        ASSERT_TRUE(StepUntil([&] {
+            return c.secondAccepted ? LoginPlatform::IsAuthenticated() : Count(EventType::Facebook_LoginError) == 1;
+        }));
         Settle();
         Steps(30);
         EXPECT_EQ(server_.RequestCount(protocol::E_C2S_AUTH_ACCOUNT), before + 2);  // no third attempt
@@ -503,10 +520,8 @@ TEST_F(AccountTest, TheTokenNeverLeaks) {
     Dev().Prefs().SetString(GameConst::KEY_FACEBOOK_BINDSUC, FacebookManager::kBindSuccess);
     Social().ScriptNextLogin(Outcome::Success(kFacebookUser, kToken));
     Social().ScriptNextLogin(Outcome::Success(kFacebookUser, kToken));
-    server_.Configure([](gameserver::Behaviour& b) { b.authStatus = 1; });
+    server_.Configure([](gameserver::Behaviour& b) { b.authStatusQueue = {1u}; });
     Connect();
-    ASSERT_TRUE(WaitForRequests(protocol::E_C2S_AUTH_ACCOUNT, 1));
-    server_.Configure([](gameserver::Behaviour& b) { b.authStatus = 0; });
     ASSERT_TRUE(StepUntil([] { return LoginPlatform::IsAuthenticated(); }));
     Settle();
     Social().ScriptNextLogin(Outcome::Success(kFacebookUser, kToken));
@@ -530,8 +545,12 @@ TEST_F(AccountTest, TheTokenNeverLeaks) {
     for (const auto& e : seen_) {
         for (size_t i = 0; i < e.values.size(); ++i) EXPECT_EQ(e.Text(i).find(kToken), std::string::npos);
     }
-    const servicestest::SeenEvent& error = seen_.back();
-    ASSERT_EQ(error.type, EventType::Facebook_LoginError);
+    // Analytics nodes may still arrive after the error: take the error itself.
+    const auto found = std::find_if(seen_.rbegin(), seen_.rend(), [](const servicestest::SeenEvent& e) {
+        return e.type == EventType::Facebook_LoginError;
+    });
+    ASSERT_NE(found, seen_.rend());
+    const servicestest::SeenEvent& error = *found;
     EXPECT_EQ(error.Text(0), "token *** expired");
     EXPECT_NE(error.Text(1).find("***"), std::string::npos);
 }

@@ -248,7 +248,8 @@ TEST_F(QuestTest, PostsOverHttpsToTheQuestionnairePath) {
     ASSERT_TRUE(StepUntil([&] { return log.Contains("Handle Http Callback, code:-1"); }));
     EXPECT_TRUE(log.Contains("发送问卷调查！{\"q1\":2}"));
     EXPECT_EQ(tls_.RequestCount(), 0u);
-    EXPECT_GE(tls_.TlsHandshakeFailures(), 1u);
+    // The server's side of the failed handshake is counted on its own thread.
+    EXPECT_TRUE(StepUntil([&] { return tls_.TlsHandshakeFailures() >= 1u; }));
 }
 
 TEST_F(QuestTest, WithoutAHostNothingIsSent) {
