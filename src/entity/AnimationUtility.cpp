@@ -57,9 +57,7 @@ std::optional<IAnimationUtility::States> AnimationUtility::AnimationDataParse(co
     if (name.empty()) return std::nullopt;
     GameLoaderUtility* loader = GameLoaderUtility::Instance();
     if (loader == nullptr) return std::nullopt;
-    std::optional<States> states = loader->LoadAnimationJsonFile(GameConst::JointJson(name, EJointStringType::Animation));
-    if (!states) return std::nullopt;
-    return States(states->begin(), states->end());
+    return loader->LoadAnimationJsonFile(GameConst::JointJson(name, EJointStringType::Animation));
 }
 
 void AnimationUtility::StartAnimation(const std::shared_ptr<AnimationComponent>& component,
@@ -136,9 +134,7 @@ void AnimationUtility::ChangeAnimatorWeight(const std::shared_ptr<AnimationCompo
     const std::shared_ptr<AnimationStateData>& state = component->animationMachine->currentStateData;
     if (!state || index < 0 || index >= static_cast<int>(state->animations.size())) return;
     const AnimationSequence& entry = state->animations[static_cast<size_t>(index)];
-    if (entry.blendAnimationName.empty()) return;
-    const int layer = animator->GetLayerIndex(entry.blendLayerName);
-    if (layer >= 0) animator->SetLayerWeight(layer, weight);
+    if (!entry.blendAnimationName.empty()) ChangeAnimatorWeight(component, entry.blendLayerName, weight);
 }
 
 void AnimationUtility::ChangeAnimatorWeight(const std::shared_ptr<AnimationComponent>& component,

@@ -167,11 +167,7 @@ void Entity::ChangeStatusType(EEntityStatusType status) {
     if (status == EEntityStatusType::Destroyed) DestoryEntity();
 }
 
-void Entity::Destroy() {
-    if (statusType_ == EEntityStatusType::Destroyed) return;
-    statusType_ = EEntityStatusType::Destroyed;
-    DestoryEntity();
-}
+void Entity::Destroy() { ChangeStatusType(EEntityStatusType::Destroyed); }
 
 void Entity::DestoryEntity() {
     std::shared_ptr<Entity> self = weak_from_this().lock();

@@ -126,7 +126,7 @@ public:
     // down at once. An entity never leaves Destroyed.
     void ChangeStatusType(EEntityStatusType status);
     bool CheckStatusType(EEntityStatusType status) const { return statusType_ == status; }
-    // Destroyed and teardown, unless already Destroyed.
+    // ChangeStatusType(EEntityStatusType::Destroyed).
     void Destroy();
 
     // Adds a new EntityLink to the object and keeps it. An entity with a live link logs

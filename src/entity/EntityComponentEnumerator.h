@@ -33,8 +33,7 @@ public:
         started_ = true;
         for (; enumerator != end_; ++enumerator) {
             EntityComponent* c = *enumerator;
-            if (c != nullptr && c->enabled() && c->EntityPtr() != nullptr &&
-                !c->EntityPtr()->CheckStatusType(EEntityStatusType::Destroyed)) {
+            if (IsValidComponent(c)) {
                 current_ = c;
                 return true;
             }

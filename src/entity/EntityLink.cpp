@@ -7,7 +7,7 @@ namespace ZanGame {
 void EntityLink::OnDestroy() {
     std::shared_ptr<Entity> e = entity_.lock();
     entity_.reset();
-    if (e && !e->CheckStatusType(EEntityStatusType::Destroyed)) e->ChangeStatusType(EEntityStatusType::Destroyed);
+    if (e) e->Destroy();
 }
 
 }  // namespace ZanGame

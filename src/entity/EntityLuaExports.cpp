@@ -35,6 +35,14 @@ bool LiveObject(const LuaValue& value) {
     return vm != nullptr && vm->IsLiveObject(value);
 }
 
+// The Lua table behind an object the scripts made (a table cast to a native
+// interface), or nil for a native object or none.
+template <class T>
+LuaValue ScriptTable(const T* object) {
+    const auto* adapter = dynamic_cast<const engine::LuaTableAdapter*>(object);
+    return adapter ? LuaValue(adapter->Table()) : LuaValue();
+}
+
 std::vector<std::weak_ptr<EntityComponent>> WeakList(const std::vector<std::shared_ptr<StatusComponent>>& list) {
     std::vector<std::weak_ptr<EntityComponent>> out;
     out.reserve(list.size());
@@ -63,16 +71,9 @@ void ExportEntities(engine::LuaVm& vm, LuaExportCheck& check) {
               .ReadOnly("networkId", [](const Entity& e) { return e.networkId(); })
               .ReadOnly("statusType", [](const Entity& e) { return e.statusType(); })
               .Method("AddEntityComponent",
-                      [](Entity& e, LuaTableRef table) -> LuaValue {
-                          std::shared_ptr<IEntityComponent> c = e.AddEntityComponent(table);
-                          auto* adapter = dynamic_cast<engine::LuaTableAdapter*>(c.get());
-                          return adapter ? LuaValue(adapter->Table()) : LuaValue();
-                      })
+                      [](Entity& e, LuaTableRef table) { return ScriptTable(e.AddEntityComponent(table).get()); })
               .Method("GetEntityComponent",
-                      [](Entity& e, const std::string& key) -> LuaValue {
-                          auto* adapter = dynamic_cast<engine::LuaTableAdapter*>(e.GetEntityComponent(key).get());
-                          return adapter ? LuaValue(adapter->Table()) : LuaValue();
-                      })
+                      [](Entity& e, const std::string& key) { return ScriptTable(e.GetEntityComponent(key).get()); })
               .Method("HasEntityComponent",
                       [](Entity& e, const std::string& key) { return e.HasEntityComponent(key); })
               .Method("RemoveEntityComponent", [](Entity& e, const std::string& key) { e.RemoveEntityComponent(key); })
@@ -89,10 +90,7 @@ void ExportEntities(engine::LuaVm& vm, LuaExportCheck& check) {
                           return out;
                       })
               .Method("AnyComponent",
-                      [](EntityWorld& w, const std::string& key) -> LuaValue {
-                          auto* adapter = dynamic_cast<engine::LuaTableAdapter*>(w.AnyComponent(key).get());
-                          return adapter ? LuaValue(adapter->Table()) : LuaValue();
-                      })
+                      [](EntityWorld& w, const std::string& key) { return ScriptTable(w.AnyComponent(key).get()); })
               .Method("GetEntityByNetworkId",
                       [](EntityWorld& w, std::uint64_t id) { return std::weak_ptr<Entity>(w.GetEntityByNetworkId(id)); })
               .Commit(),
@@ -141,11 +139,7 @@ void ExportHost(engine::LuaVm& vm, LuaExportCheck& check) {
               .ReadOnly("mapInfo", [](const GS& s) { return s.mapInfo; })
               .ReadOnly("mapRoadInfo", [](const GS& s) { return s.mapRoadInfo; })
               .Field("isSpawnComplete", &GS::isSpawnComplete)
-              .ReadOnly("combatProxy",
-                        [](const GS& s) -> LuaValue {
-                            auto* adapter = dynamic_cast<engine::LuaTableAdapter*>(s.combatProxy.get());
-                            return adapter ? LuaValue(adapter->Table()) : LuaValue();
-                        })
+              .ReadOnly("combatProxy", [](const GS& s) { return ScriptTable(s.combatProxy.get()); })
               .Field("isEffectRoad", &GS::isEffectRoad)
               .ReadOnly("gameCurrentTime", [](const GS& s) { return s.gameCurrentTime; })
               .ReadOnly("gameplayDataInfo", [](const GS& s) { return s.gameplayDataInfo; })

@@ -122,7 +122,7 @@ void EntityWorld::Shutdown() {
     // By index: teardown may create entities, which are torn down in their turn.
     for (std::size_t i = 0; i < entities_.size(); ++i) {
         std::shared_ptr<Entity> e = entities_[i];
-        if (!e->CheckStatusType(EEntityStatusType::Destroyed)) e->ChangeStatusType(EEntityStatusType::Destroyed);
+        e->Destroy();
     }
     // The components keep their entities; emptying the maps lets both go.
     for (const auto& e : entities_) {
@@ -162,9 +162,7 @@ std::shared_ptr<EntityComponent> EntityWorld::AnyComponent(std::type_index type)
     auto it = components_.find(type);
     if (it == components_.end()) return nullptr;
     for (EntityComponent* c : it->second) {
-        if (c->enabled() && c->EntityPtr() != nullptr && !c->EntityPtr()->CheckStatusType(EEntityStatusType::Destroyed)) {
-            return it->second.Find(c);
-        }
+        if (IsValidComponent(c)) return it->second.Find(c);
     }
     return nullptr;
 }

@@ -79,6 +79,9 @@ public:
 
     // ---- script-facing ----
     void Start(const GameplayDataInfo& data);
+    // The id-based Start and LoadingCombatResource, PauseGame and ResumeGame stay callable
+    // from the scripts and do nothing: runs start from GameplayDataInfo, and pausing goes
+    // through `paused`. The id-based load reports neither progress nor completion.
     void Start(int id, bool isEffectRoad) {
         (void)id;
         (void)isEffectRoad;

@@ -72,14 +72,24 @@ enum class SystemSlot : std::int32_t {
     ZAN_SYSTEM_SLOTS(ZAN_SYSTEM_ENUM)
 #undef ZAN_SYSTEM_ENUM
 };
-inline constexpr int kSystemSlotCount = 24;
+inline constexpr int kSystemSlotCount = 0
+#define ZAN_SYSTEM_COUNT(Name, List) +1
+    ZAN_SYSTEM_SLOTS(ZAN_SYSTEM_COUNT)
+#undef ZAN_SYSTEM_COUNT
+    ;
+static_assert(kSystemSlotCount == 24, "a world has 24 system positions");
 
 enum class CreatorSlot : std::int32_t {
 #define ZAN_CREATOR_ENUM(Name, Key) Name,
     ZAN_CREATOR_SLOTS(ZAN_CREATOR_ENUM)
 #undef ZAN_CREATOR_ENUM
 };
-inline constexpr int kCreatorSlotCount = 11;
+inline constexpr int kCreatorSlotCount = 0
+#define ZAN_CREATOR_COUNT(Name, Key) +1
+    ZAN_CREATOR_SLOTS(ZAN_CREATOR_COUNT)
+#undef ZAN_CREATOR_COUNT
+    ;
+static_assert(kCreatorSlotCount == 11, "a world has 11 creator positions");
 
 // The list a system position belongs to.
 constexpr ESystemType SystemListOf(SystemSlot slot) {

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces shared by the login component and the Facebook manager.
+// Pieces shared by the login component, the Facebook manager and the analytics router.
 
 #include <string>
 

@@ -4,27 +4,18 @@
 #include "config/GameConst.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"
+#include "net/AccountSupport.h"
 #include "net/AnalyticsPayload.h"
 #include "net/connection/NetLogText.h"
 #include "net/connection/NetWorkDataManager.h"
 
 namespace ZanGame {
 
-namespace {
-
-engine::DeviceServices* Services(const char* what) {
-    engine::DeviceServices* services = engine::DeviceServices::Current();
-    if (services == nullptr) engine::Log::Error("AnalyticsManager.{0}: no device services are installed", what);
-    return services;
-}
-
-}  // namespace
-
 void AnalyticsManager::Init() {
     if (inited_) return;
     inited_ = true;
     Singleton<AnalyticsManager>::Init();
-    if (engine::DeviceServices* services = Services("Init")) {
+    if (engine::DeviceServices* services = account::Services("AnalyticsManager.Init")) {
         engine::Analytics& sdk = services->ProductAnalytics();
         sdk.ClearSuperProperties();
         sdk.EnableAutoTrack(engine::Analytics::All);
@@ -60,7 +51,7 @@ void AnalyticsManager::UnInit() {
 engine::Properties AnalyticsManager::GetDynamicSuperProperties() { return {}; }
 
 void AnalyticsManager::OnAnalyticsNode(const EventInfo* e) {
-    engine::DeviceServices* services = Services("OnAnalyticsNode");
+    engine::DeviceServices* services = account::Services("AnalyticsManager.OnAnalyticsNode");
     if (services == nullptr) return;
     engine::Analytics& sdk = services->ProductAnalytics();
     NetWorkDataManager* data = NetWorkDataManager::Instance();
@@ -93,13 +84,13 @@ void AnalyticsManager::OnAnalyticsNode(const EventInfo* e) {
 }
 
 void AnalyticsManager::OnAnalyticsUserSet(const EventInfo* e) {
-    engine::DeviceServices* services = Services("OnAnalyticsUserSet");
+    engine::DeviceServices* services = account::Services("AnalyticsManager.OnAnalyticsUserSet");
     if (services == nullptr) return;
     services->ProductAnalytics().UserSet(analytics_payload::Properties(e, 0).value_or(engine::Properties{}));
 }
 
 void AnalyticsManager::OnAnalyticsTormickNode(const EventInfo* e) {
-    engine::DeviceServices* services = Services("OnAnalyticsTormickNode");
+    engine::DeviceServices* services = account::Services("AnalyticsManager.OnAnalyticsTormickNode");
     if (services == nullptr) return;
     const std::optional<std::string> name = analytics_payload::Text(e, 0);
     if (!name) {

@@ -57,10 +57,6 @@ private:
     mutable std::mutex _networkStatusLock;
     std::deque<NetworkMessage> _recvQueue;
     mutable std::mutex _recvQueueLock;
-    std::deque<std::vector<std::uint8_t>> _sendQueue;
-    bool _sending = false;
-    std::string _nameOrAddress;
-    int _port = 0;
 };
 
 }  // namespace ZanGame

@@ -59,7 +59,6 @@ public:
 
 private:
     std::unique_ptr<HoskWebNetwork> _webNetwork;
-    float _lastPacketTime = 0.0f;
     int timeout_ = 0;
     std::vector<std::shared_ptr<NetworkPacketHandler>> _packetHandlers;
 };

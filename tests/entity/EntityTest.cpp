@@ -168,8 +168,11 @@ TEST_F(EntityTest, ADuplicateTypeOrNameIsRefusedAndTheFirstKept) {
     EXPECT_EQ(second->entity(), e) << "the refused component still got its entity";
     EXPECT_EQ(e->AddEntityComponent<PlainComponent>(), first);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u);
-    EXPECT_TRUE(log.Contains("This entity already has a component of type [PlainComponent]") ||
-                log.Contains("This entity already has a component of type ["));
+    // An unregistered type is named by its compiler type name, which holds the class name.
+    for (const auto& line : log.Lines()) {
+        EXPECT_EQ(line.text.rfind("This entity already has a component of type [", 0), 0u) << line.text;
+        EXPECT_NE(line.text.find("PlainComponent"), std::string::npos) << line.text;
+    }
     auto s1 = e->AddScriptComponent(std::make_shared<FakeScriptComponent>(&journal, "ui"));
     EXPECT_EQ(e->AddScriptComponent(std::make_shared<FakeScriptComponent>(&journal, "ui")), s1);
     EXPECT_TRUE(log.Contains("This entity already has a component of type [ui]", engine::LogLevel::Error));

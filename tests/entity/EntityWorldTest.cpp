@@ -23,7 +23,8 @@ using entitytest::Journal;
 class MoveComponent : public EntityComponent {};
 class OtherComponent : public EntityComponent {};
 
-// A system that records its ticks and Init/UnInit, and can act inside its tick.
+// A system of either list that records its ticks and Init/UnInit, and can act inside its
+// tick (the one of Update and FixedUpdate that Interface declares is the override).
 template <class Interface>
 class RecordingSystem final : public Interface {
 public:
@@ -50,26 +51,8 @@ private:
     }
     std::string name_;
 };
-
-class UpdateSystem final : public ZanGame::IUpdateSystem {
-public:
-    UpdateSystem(Journal* j, std::string n) : inner(j, std::move(n)) {}
-    void Update(EntityWorld& w, int ms) override { inner.Update(w, ms); }
-    std::string_view name() const override { return inner.name(); }
-    void Init(std::shared_ptr<ZanGame::IUtilitiesGather> g) override { inner.Init(std::move(g)); }
-    void UnInit() override { inner.UnInit(); }
-    RecordingSystem<ZanGame::IUtility> inner;
-};
-
-class FixedSystem final : public ZanGame::IFixedUpdateSystem {
-public:
-    FixedSystem(Journal* j, std::string n) : inner(j, std::move(n)) {}
-    void FixedUpdate(EntityWorld& w, int ms) override { inner.FixedUpdate(w, ms); }
-    std::string_view name() const override { return inner.name(); }
-    void Init(std::shared_ptr<ZanGame::IUtilitiesGather> g) override { inner.Init(std::move(g)); }
-    void UnInit() override { inner.UnInit(); }
-    RecordingSystem<ZanGame::IUtility> inner;
-};
+using UpdateSystem = RecordingSystem<ZanGame::IUpdateSystem>;
+using FixedSystem = RecordingSystem<ZanGame::IFixedUpdateSystem>;
 
 class RecordingCreator final : public ZanGame::IEnity {
 public:
@@ -206,7 +189,7 @@ TEST_F(EntityWorldTest, TheSweepDropsDestroyedEntitiesAtTheNextStepOnly) {
     dead->ChangeStatusType(EEntityStatusType::Dead);
 
     std::vector<EntityComponent*> seenInTick;
-    killer->inner.onTick = [&](EntityWorld& w) {
+    killer->onTick = [&](EntityWorld& w) {
         doomed->Destroy();
         seenInTick.clear();
         for (EntityComponent* c : w.AllComponents<MoveComponent>()) seenInTick.push_back(c);
@@ -223,7 +206,7 @@ TEST_F(EntityWorldTest, TheSweepDropsDestroyedEntitiesAtTheNextStepOnly) {
         << "the enumerator skips destroyed entities and keeps dead ones";
     EXPECT_FALSE(it.MoveNext());
 
-    killer->inner.onTick = nullptr;
+    killer->onTick = nullptr;
     world->Update(20);
     EXPECT_EQ(world->entities().size(), 2u);
     EXPECT_EQ(world->GetEntityByNetworkId(doomed->networkId()), nullptr);

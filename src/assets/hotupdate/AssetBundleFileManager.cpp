@@ -24,6 +24,14 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Deletes the folder (with its contents) or the other entry standing at `path`, which
+// has no trailing slash; nothing standing there is fine.
+bool DeleteEntry(const std::string& path, std::string* error) {
+    if (engine::Files::FolderExists(path) && !IsNonFolderEntry(path)) return engine::Files::DeleteFolder(path, error);
+    if (Exists(path)) return engine::Files::DeleteFile(path, error);
+    return true;
+}
+
 // Makes `base`/`relativeFolder` a folder: anything but a folder standing at `base` or at
 // one of the folders between it and the target is deleted, missing folders are created.
 bool PrepareFolder(const std::string& base, std::string_view relativeFolder, std::string* error) {
@@ -123,10 +131,8 @@ bool AssetBundleFileManager::RemoveFileOrDirectory(const std::string& path) {
     if (trimmed.empty() || trimmed == "/") {
         error = "refusing to remove \"" + path + "\"";
         ok = false;
-    } else if (engine::Files::FolderExists(trimmed) && !IsNonFolderEntry(trimmed)) {
-        ok = engine::Files::DeleteFolder(trimmed, &error);
-    } else if (Exists(trimmed)) {
-        ok = engine::Files::DeleteFile(trimmed, &error);
+    } else {
+        ok = DeleteEntry(trimmed, &error);
     }
     if (!ok) {
         engine::Log::Error("{0}", error);
@@ -142,10 +148,8 @@ bool AssetBundleFileManager::RemovePatchDir() {
     if (patch.empty()) {
         error = "there is no writable data folder";
         ok = false;
-    } else if (engine::Files::FolderExists(patch) && !IsNonFolderEntry(patch)) {
-        ok = engine::Files::DeleteFolder(patch, &error);
-    } else if (Exists(patch)) {
-        ok = engine::Files::DeleteFile(patch, &error);
+    } else {
+        ok = DeleteEntry(patch, &error);
     }
     if (!ok) {
         engine::Log::Error("{0}", error);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/assets/Asset.h"
 #include "engine/device/AppPaths.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/device/Files.h"
@@ -17,17 +18,6 @@ engine::DeviceServices* Services() { return engine::DeviceServices::Current(); }
 std::string InData(std::string_view name) {
     const std::string data = AssetBundleUtilities::DataPath();
     return data.empty() ? std::string() : engine::Paths::Join(data, name);
-}
-
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // The host of "scheme://[user@]host[:port][/...]", brackets of an IPv6 literal kept off.
@@ -164,7 +154,7 @@ bool AssetBundleUtilities::IsAcceptedServerAddress(std::string_view address, std
     const std::optional<std::string> host = HostOf(address);
     if (!host || host->empty()) return fail("the address names no host");
     if (scheme == "https") return true;
-    if (EqualsAsciiNoCase(*host, "localhost")) return true;
+    if (engine::AssetLower(*host) == "localhost") return true;
     const std::optional<engine::IpAddress> ip = engine::IpAddress::Parse(*host);
     if (ip && ip->IsLoopback()) return true;
     return fail("plain http is accepted for a loopback host only; use https");

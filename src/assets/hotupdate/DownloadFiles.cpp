@@ -6,23 +6,13 @@
 
 #include "assets/hotupdate/AssetBundleFileManager.h"
 #include "assets/hotupdate/AssetBundleUtilities.h"
+#include "engine/assets/Asset.h"
 #include "engine/assets/Sha1.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/ScriptComponent.h"
 #include "engine/net/Url.h"
 #include "engine/net/WebRequest.h"
-
-namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-}  // namespace
 
 DownloadFiles::DownloadFiles(DownloadFilesInfo info, engine::ScriptComponent* host)
     : totalBytes(info.totalSize), app(host), info_(std::move(info)) {
@@ -112,7 +102,7 @@ engine::Routine DownloadFiles::Run() {
             const std::vector<std::uint8_t>& body = done->Body();
             const std::string sha1 =
                 engine::Sha1Hex(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
-            if (body.size() != file.size || sha1 != Lower(file.sha1)) {
+            if (body.size() != file.size || sha1 != engine::AssetLower(file.sha1)) {
                 engine::Log::Error(
                     "The downloaded file {0} does not match the version index: {1} bytes with sha1 {2}, expected {3} "
                     "bytes with sha1 {4}",

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "engine/core/Dispatcher.h"
-#include "engine/device/Files.h"
 #include "engine/net/Url.h"
 
 namespace engine::detail {

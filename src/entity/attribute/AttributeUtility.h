@@ -109,7 +109,8 @@ public:
     void SetItemExplodeRate(const Attr& attribute, float value) override;
     int GetPickUpDollarRate(const Attr& attribute, float baseValue) override;
     int GetReductionMonsterDamageFactor(const Attr& attribute, float baseValue) override;
-    int GetDollarReduceConsume(const Attr& attribute, float baseValue) override;    bool CheckBullet(const Attr& attribute) override;
+    int GetDollarReduceConsume(const Attr& attribute, float baseValue) override;
+    bool CheckBullet(const Attr& attribute) override;
     bool DecBullet(const Attr& attribute) override;
 
     std::string_view name() const override { return NAME; }

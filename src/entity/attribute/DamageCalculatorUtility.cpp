@@ -14,8 +14,6 @@ namespace ZanGame {
 
 namespace {
 
-constexpr float kToSecond = 0.001f;
-
 const GameConstInfo& Tuning() {
     static const GameConstInfo none;
     return GameConst::gameConstInfo ? *GameConst::gameConstInfo : none;
@@ -62,7 +60,7 @@ std::int32_t DamageCalculatorUtility::ShootDamageCalculator(const std::shared_pt
     float hit = std::max(damage - defence, damage * tuning.shootMomentDamageFactor);
     // Scaled by the average time per shot over a full magazine and its reload; a gun whose
     // magazine or cycle time is 0 has no such time and deals nothing.
-    const float cycleSeconds = chargeTime * kToSecond + magazine * (shootTime * kToSecond);
+    const float cycleSeconds = chargeTime * GameConst::TO_SECOND + magazine * (shootTime * GameConst::TO_SECOND);
     if (magazine == 0.0f || cycleSeconds == 0.0f) {
         hit = 0.0f;
     } else {
@@ -98,7 +96,7 @@ std::int32_t DamageCalculatorUtility::MonsterAttackDamageCalculator(
     const float interval = attributes.GetDamageSpeed(attAttribute);
     const float defence = attributes.GetDefence(target->attribute);
     const float blow = std::max(damage - defence, damage * tuning.monsterAttackDamageFactor);
-    float seconds = interval * kToSecond;
+    float seconds = interval * GameConst::TO_SECOND;
     if (seconds <= 0.0f) seconds = 1.0f;
     const int raw = engine::RoundToInt(blow / seconds * tuning.damageFactor8);
     return attributes.GetReductionMonsterDamageFactor(target->attribute, static_cast<float>(raw));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/DataManager.h"
+#include "config/GameConst.h"
 #include "config/RecordsCombat.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -53,15 +54,19 @@ void EffectLogiceUtility::IncCells(const std::shared_ptr<AttributeComponent>& at
                                    EAttributeType type, EffectApplicationLedger* ledger) {
     const auto& attr = utilitiesGather_ ? utilitiesGather_->AttributeUtility() : nullptr;
     if (!attr || !attribute || !IsValidAttribute(type)) return;
-    // Adds value to one cell and records what the cell actually gained.
+    // Records what one cell actually gained since it held `before`.
+    auto note = [&](EAttributeType row, int column, float before) {
+        const float after = attr->GetAttribute(attribute, row, static_cast<EAttributeValueType>(column));
+        if (ledger != nullptr && after != before) {
+            ledger->changes.push_back(EffectCellChange{attribute, row, column, after - before});
+        }
+    };
+    // Adds value to one cell and records the gain.
     auto add = [&](EAttributeType row, int column, float value) {
         const auto valueType = static_cast<EAttributeValueType>(column);
         const float before = attr->GetAttribute(attribute, row, valueType);
         attr->IncAttribute(attribute, row, value, valueType);
-        const float after = attr->GetAttribute(attribute, row, valueType);
-        if (ledger != nullptr && after != before) {
-            ledger->changes.push_back(EffectCellChange{attribute, row, column, after - before});
-        }
+        note(row, column, before);
     };
     switch (type) {
         case EAttributeType::Hp: {
@@ -72,10 +77,7 @@ void EffectLogiceUtility::IncCells(const std::shared_ptr<AttributeComponent>& at
             const float target = std::min(maxHp, value);
             const float before = attr->GetAttribute(attribute, EAttributeType::Hp);
             attr->SetAttribute(attribute, EAttributeType::Hp, target);
-            const float after = attr->GetAttribute(attribute, EAttributeType::Hp);
-            if (ledger != nullptr && after != before) {
-                ledger->changes.push_back(EffectCellChange{attribute, EAttributeType::Hp, kBase, after - before});
-            }
+            note(EAttributeType::Hp, kBase, before);
             break;
         }
         case EAttributeType::MaxHp: {
@@ -132,43 +134,42 @@ void EffectLogiceUtility::GunCells(const std::vector<std::shared_ptr<GunComponen
         if (record.attributeGunType != EGunType::Noraml && gunUtility->GetGunType(gun) != record.attributeGunType) {
             continue;
         }
-        const auto attribute = gunUtility->GetGunAttribute(gun);
-        if (isInc) {
-            IncCells(attribute, record, type, ledger);
-        } else {
-            DecCells(attribute, record, type, ledger);
-        }
+        ChangeCells(gunUtility->GetGunAttribute(gun), record, type, isInc, ledger);
     }
 }
 
-void EffectLogiceUtility::Inc(const SpawnEffectData& data, const EffectInfo& record, EAttributeType type) {
-    if (record.attributeTargetType == EAttributeTarget::Gun) {
-        const auto& character = utilitiesGather_ ? utilitiesGather_->CharacterUtility() : nullptr;
-        if (character) GunCells(character->GetRiderGuns(data.target), record, type, true, data.ledger.get());
-        return;
+void EffectLogiceUtility::ChangeCells(const std::shared_ptr<AttributeComponent>& attribute, const EffectInfo& record,
+                                      EAttributeType type, bool isInc, EffectApplicationLedger* ledger) {
+    if (isInc) {
+        IncCells(attribute, record, type, ledger);
+    } else {
+        DecCells(attribute, record, type, ledger);
     }
-    if (data.target) IncCells(data.target->attribute, record, type, data.ledger.get());
 }
 
-void EffectLogiceUtility::Dec(const SpawnEffectData& data, const EffectInfo& record, EAttributeType type) {
+void EffectLogiceUtility::RiderGunCells(const SpawnEffectData& data, const EffectInfo& record, EAttributeType type,
+                                        bool isInc) {
+    const auto& character = utilitiesGather_ ? utilitiesGather_->CharacterUtility() : nullptr;
+    if (character) GunCells(character->GetRiderGuns(data.target), record, type, isInc, data.ledger.get());
+}
+
+void EffectLogiceUtility::Change(const SpawnEffectData& data, const EffectInfo& record, EAttributeType type,
+                                 bool isInc) {
     if (record.attributeTargetType == EAttributeTarget::Gun) {
-        const auto& character = utilitiesGather_ ? utilitiesGather_->CharacterUtility() : nullptr;
-        if (character) GunCells(character->GetRiderGuns(data.target), record, type, false, data.ledger.get());
-        return;
+        RiderGunCells(data, record, type, isInc);
+    } else if (data.target) {
+        ChangeCells(data.target->attribute, record, type, isInc, data.ledger.get());
     }
-    if (data.target) DecCells(data.target->attribute, record, type, data.ledger.get());
 }
 
 void EffectLogiceUtility::EffectIncAttribute(const SpawnEffectData& data, const std::shared_ptr<EffectInfo>& record,
                                              EAttributeType type) {
-    if (record) Inc(data, *record, type);
+    if (record) Change(data, *record, type, true);
 }
 
 void EffectLogiceUtility::GunAttribute(const SpawnEffectData& data, const std::shared_ptr<EffectInfo>& record,
                                        EAttributeType type, bool isInc) {
-    if (!record) return;
-    const auto& character = utilitiesGather_ ? utilitiesGather_->CharacterUtility() : nullptr;
-    if (character) GunCells(character->GetRiderGuns(data.target), *record, type, isInc, data.ledger.get());
+    if (record) RiderGunCells(data, *record, type, isInc);
 }
 
 void EffectLogiceUtility::GunAttribute(const std::vector<std::shared_ptr<GunComponent>>& guns,
@@ -178,7 +179,7 @@ void EffectLogiceUtility::GunAttribute(const std::vector<std::shared_ptr<GunComp
 
 void EffectLogiceUtility::EffectDecAttribute(const SpawnEffectData& data, const std::shared_ptr<EffectInfo>& record,
                                              EAttributeType type) {
-    if (record) Dec(data, *record, type);
+    if (record) Change(data, *record, type, false);
 }
 
 void EffectLogiceUtility::EffectIncAttribute(const std::shared_ptr<AttributeComponent>& attribute,
@@ -282,11 +283,11 @@ bool EffectLogiceUtility::IsMainBike(const std::shared_ptr<StatusComponent>& tar
 
 void EffectLogiceUtility::AddSpeedUpEffect(const SpawnEffectData& data, const std::shared_ptr<EffectInfo>& record) {
     if (!record) return;
-    Inc(data, *record, EAttributeType::Speed);
+    Change(data, *record, EAttributeType::Speed, true);
     auto speed = DataManager::Instance()->GetData<SpeedInfo>(record->param);
     if (!speed || !IsMainBike(data.target)) return;
     if (const auto& move = utilitiesGather_->CharacterMoveUtility(); move && move->mainCharacterMove()) {
-        move->ChangeCharacterVelocity(static_cast<float>(speed->startTime) * 0.001f);
+        move->ChangeCharacterVelocity(static_cast<float>(speed->startTime) * GameConst::TO_SECOND);
     }
     if (speed->isShowUIEffect) {
         if (ISpeedEffectView* view = SpeedView()) view->ShowSpeedEffect();
@@ -306,11 +307,11 @@ void EffectLogiceUtility::AddSpeedUpEffect(const SpawnEffectData& data, const st
 
 void EffectLogiceUtility::RemoveSpeedUpEffect(const SpawnEffectData& data, const std::shared_ptr<EffectInfo>& record) {
     if (!record) return;
-    Dec(data, *record, EAttributeType::Speed);
+    Change(data, *record, EAttributeType::Speed, false);
     auto speed = DataManager::Instance()->GetData<SpeedInfo>(record->param);
     if (!speed || !IsMainBike(data.target)) return;
     if (const auto& move = utilitiesGather_->CharacterMoveUtility(); move && move->mainCharacterMove()) {
-        move->ChangeCharacterVelocity(static_cast<float>(speed->recoverTime) * 0.001f);
+        move->ChangeCharacterVelocity(static_cast<float>(speed->recoverTime) * GameConst::TO_SECOND);
     }
     if (speed->isShowUIEffect) {
         if (ISpeedEffectView* view = SpeedView()) view->HideSpeedEffect();
@@ -343,14 +344,14 @@ void EffectLogiceUtility::AttributeFollowUps(const SpawnEffectData& data, EAttri
 void EffectLogiceUtility::AddIncAttributeEffect(const SpawnEffectData& data,
                                                 const std::shared_ptr<EffectInfo>& record) {
     if (!record) return;
-    Inc(data, *record, record->attributeType);
+    Change(data, *record, record->attributeType, true);
     AttributeFollowUps(data, record->attributeType);
 }
 
 void EffectLogiceUtility::RemoveIncAttributeEffect(const SpawnEffectData& data,
                                                    const std::shared_ptr<EffectInfo>& record) {
     if (!record) return;
-    Dec(data, *record, record->attributeType);
+    Change(data, *record, record->attributeType, false);
     AttributeFollowUps(data, record->attributeType);
 }
 
@@ -382,7 +383,7 @@ void EffectLogiceUtility::RemvoeMonsterHeadArea(const SpawnEffectData& data, con
 }
 
 void EffectLogiceUtility::AddNeuroVirus(const SpawnEffectData& data, const std::shared_ptr<EffectInfo>& record) {
-    if (!record || !utilitiesGather_) return;
+    if (!record || !utilitiesGather_ || !data.target) return;
     auto color = DataManager::Instance()->GetData<ColorInfo>(record->param);
     if (!color) return;
     const auto& attack = utilitiesGather_->MonsterAttackUtility();

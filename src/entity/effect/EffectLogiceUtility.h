@@ -67,10 +67,15 @@ private:
                   EAttributeType type, EffectApplicationLedger* ledger);
     void DecCells(const std::shared_ptr<AttributeComponent>& attribute, const EffectInfo& record,
                   EAttributeType type, EffectApplicationLedger* ledger);
+    // IncCells (isInc) or DecCells.
+    void ChangeCells(const std::shared_ptr<AttributeComponent>& attribute, const EffectInfo& record,
+                     EAttributeType type, bool isInc, EffectApplicationLedger* ledger);
     void GunCells(const std::vector<std::shared_ptr<GunComponent>>& guns, const EffectInfo& record,
                   EAttributeType type, bool isInc, EffectApplicationLedger* ledger);
-    void Inc(const SpawnEffectData& data, const EffectInfo& record, EAttributeType type);
-    void Dec(const SpawnEffectData& data, const EffectInfo& record, EAttributeType type);
+    // On every gun of every rider of the target bike, recorded in the data's ledger.
+    void RiderGunCells(const SpawnEffectData& data, const EffectInfo& record, EAttributeType type, bool isInc);
+    // On the target's own attributes, or on its riders' guns for the Gun target type.
+    void Change(const SpawnEffectData& data, const EffectInfo& record, EAttributeType type, bool isInc);
     void AttributeFollowUps(const SpawnEffectData& data, EAttributeType type);
     bool IsMainBike(const std::shared_ptr<StatusComponent>& target) const;
 

@@ -1,7 +1,8 @@
 #include "entity/effect/EffectSystem.h"
 
-#include <algorithm>
+#include <vector>
 
+#include "config/GameConst.h"
 #include "entity/EntityWorld.h"
 #include "entity/UtilitiesGather.h"
 #include "entity/GameStatus.h"
@@ -15,10 +16,7 @@ void EffectSystem::Init(std::shared_ptr<IUtilitiesGather> utilitiesGather) {
     utilitiesGather_ = std::move(utilitiesGather);
 }
 
-void EffectSystem::UnInit() {
-    utilitiesGather_.reset();
-    delList_.clear();
-}
+void EffectSystem::UnInit() { utilitiesGather_.reset(); }
 
 void EffectSystem::Update(EntityWorld& world, int frameDuration) {
     if (!utilitiesGather_) return;
@@ -26,10 +24,12 @@ void EffectSystem::Update(EntityWorld& world, int frameDuration) {
     if (!game) return;
     const EGameStatus status = game->currentGameStatus();
     if (status != EGameStatus::Start && status != EGameStatus::InGame) return;
-    const float seconds = static_cast<float>(frameDuration) * 0.001f;
+    const float seconds = static_cast<float>(frameDuration) * GameConst::TO_SECOND;
 
     // The effects present at the start of the step; those spawned meanwhile start next step.
+    // The killed ones found are removed at the end of the step, in the order found.
     const auto components = world.AllComponents<EffectComponent>().ToVector();
+    std::vector<std::shared_ptr<EffectComponent>> removing;
     for (const auto& component : components) {
         auto effect = std::static_pointer_cast<EffectComponent>(component);
         const Entity* entity = effect->EntityPtr();
@@ -40,15 +40,13 @@ void EffectSystem::Update(EntityWorld& world, int frameDuration) {
                 UpdateEffect(effect, seconds);
                 break;
             case EEntityStatusType::Dead:
-                if (std::find(delList_.begin(), delList_.end(), effect) == delList_.end()) delList_.push_back(effect);
+                removing.push_back(effect);
                 break;
             case EEntityStatusType::Destroyed:
                 break;
         }
     }
 
-    std::vector<std::shared_ptr<EffectComponent>> removing;
-    removing.swap(delList_);
     const auto& effects = utilitiesGather_ ? utilitiesGather_->EffectUtility() : nullptr;
     for (const auto& effect : removing) {
         if (effects) effects->RemovEffect(effect);
@@ -63,7 +61,7 @@ void EffectSystem::UpdateEffect(const std::shared_ptr<EffectComponent>& effect, 
         effect->currentTriggerDuration -= seconds;
         if (effect->currentTriggerDuration <= 0.0f) {
             const std::int32_t interval = effect->effectInfo ? effect->effectInfo->intervalDuration : 0;
-            effect->currentTriggerDuration = static_cast<float>(interval) * 0.001f;
+            effect->currentTriggerDuration = static_cast<float>(interval) * GameConst::TO_SECOND;
             effects->TriggerEffect(effect);
         }
     }

@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "entity/IUtility.h"
 
@@ -28,8 +27,6 @@ public:
 
 private:
     std::shared_ptr<IUtilitiesGather> utilitiesGather_;
-    // The killed effects found in this step, in the order found (each once).
-    std::vector<std::shared_ptr<EffectComponent>> delList_;
 };
 
 }  // namespace ZanGame

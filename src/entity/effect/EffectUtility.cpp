@@ -28,12 +28,21 @@ namespace ZanGame {
 
 namespace {
 
-constexpr float kMilliseconds = 0.001f;
-
 bool IsGone(const EntityComponent& component) {
     const Entity* entity = component.EntityPtr();
     return entity == nullptr || entity->CheckStatusType(EEntityStatusType::Dead) ||
            entity->CheckStatusType(EEntityStatusType::Destroyed);
+}
+
+// Record matchers of the stacking rules and the look-ups.
+auto ById(std::int32_t id) {
+    return [id](const EffectInfo& e) { return e.id == id; };
+}
+auto ByType(EEffectType type) {
+    return [type](const EffectInfo& e) { return e.type == type; };
+}
+auto ByGroup(std::int32_t group) {
+    return [group](const EffectInfo& e) { return e.group == group; };
 }
 
 engine::Transform* TargetTransformOf(const std::shared_ptr<StatusComponent>& status) {
@@ -64,7 +73,7 @@ EffectUtility::EffectUtility() {
 EffectUtility::~EffectUtility() = default;
 
 bool EffectUtility::CanTakeEffect(const std::shared_ptr<StatusComponent>& status) {
-    return status && status->enabled() && !IsGone(*status);
+    return status && !status->isInValid();
 }
 
 void EffectUtility::Init(std::shared_ptr<IUtilitiesGather> utilitiesGather) {
@@ -238,11 +247,11 @@ std::shared_ptr<EffectComponent> EffectUtility::SpawnEffect(const SpawnEffectDat
         return nullptr;
     }
     effect->currentTriggerDuration = record->triggerDuration > 0
-                                         ? static_cast<float>(record->triggerDuration) * kMilliseconds
-                                         : static_cast<float>(record->intervalDuration) * kMilliseconds;
+                                         ? static_cast<float>(record->triggerDuration) * GameConst::TO_SECOND
+                                         : static_cast<float>(record->intervalDuration) * GameConst::TO_SECOND;
     if (record->type == EEffectType::SpeedUp) {
         if (const auto& equipment = utilitiesGather_ ? utilitiesGather_->EquipmentUtility() : nullptr) {
-            effect->duration += static_cast<float>(equipment->speedDuration()) * kMilliseconds;
+            effect->duration += static_cast<float>(equipment->speedDuration()) * GameConst::TO_SECOND;
         }
     }
     // Filed before its first application, so that its logic already sees it.
@@ -277,24 +286,21 @@ bool EffectUtility::EffectRelation(const std::shared_ptr<StatusComponent>& targe
                                    const std::shared_ptr<EffectInfo>& record) {
     if (!record) return true;
     const EffectInfo& info = *record;
-    auto sameId = [&](const EffectInfo& other) { return other.id == info.id; };
-    auto sameType = [&](const EffectInfo& other) { return other.type == info.type; };
-    auto sameGroup = [&](const EffectInfo& other) { return other.group == info.group; };
     switch (info.relationType) {
         case EEffectRelationType::OverlayId:
-            return info.maxOverlayCount <= 0 || CountEffects(target, sameId) >= info.maxOverlayCount;
+            return info.maxOverlayCount <= 0 || CountEffects(target, ById(info.id)) >= info.maxOverlayCount;
         case EEffectRelationType::OverlayType:
-            return info.maxOverlayCount <= 0 || CountEffects(target, sameType) >= info.maxOverlayCount;
+            return info.maxOverlayCount <= 0 || CountEffects(target, ByType(info.type)) >= info.maxOverlayCount;
         case EEffectRelationType::OverlayGroup:
-            return info.maxOverlayCount <= 0 || CountEffects(target, sameGroup) >= info.maxOverlayCount;
+            return info.maxOverlayCount <= 0 || CountEffects(target, ByGroup(info.group)) >= info.maxOverlayCount;
         case EEffectRelationType::ReplaceId:
-            Kill(FirstEffect(target, sameId, true));
+            Kill(FirstEffect(target, ById(info.id), true));
             return false;
         case EEffectRelationType::ReplaceType:
-            Kill(FirstEffect(target, sameType, true));
+            Kill(FirstEffect(target, ByType(info.type), true));
             return false;
         case EEffectRelationType::ReplaceGroup:
-            Kill(FirstEffect(target, sameGroup, true));
+            Kill(FirstEffect(target, ByGroup(info.group), true));
             return false;
         default:
             return false;
@@ -325,30 +331,30 @@ std::int32_t EffectUtility::CountEffects(const std::shared_ptr<StatusComponent>&
 
 std::shared_ptr<EffectComponent> EffectUtility::GetEffectComponentToId(const std::shared_ptr<StatusComponent>& status,
                                                                        std::int32_t id) {
-    return FirstEffect(status, [id](const EffectInfo& e) { return e.id == id; }, false);
+    return FirstEffect(status, ById(id), false);
 }
 
 std::shared_ptr<EffectComponent> EffectUtility::GetEffectComponentToType(
     const std::shared_ptr<StatusComponent>& status, EEffectType type) {
-    return FirstEffect(status, [type](const EffectInfo& e) { return e.type == type; }, false);
+    return FirstEffect(status, ByType(type), false);
 }
 
 std::shared_ptr<EffectComponent> EffectUtility::GetEffectComponentToGroup(
     const std::shared_ptr<StatusComponent>& status, std::int32_t group) {
-    return FirstEffect(status, [group](const EffectInfo& e) { return e.group == group; }, false);
+    return FirstEffect(status, ByGroup(group), false);
 }
 
 std::int32_t EffectUtility::GetEffectCountToId(const std::shared_ptr<StatusComponent>& status, std::int32_t id) {
-    return CountEffects(status, [id](const EffectInfo& e) { return e.id == id; });
+    return CountEffects(status, ById(id));
 }
 
 std::int32_t EffectUtility::GetEffectCountToType(const std::shared_ptr<StatusComponent>& status, EEffectType type) {
-    return CountEffects(status, [type](const EffectInfo& e) { return e.type == type; });
+    return CountEffects(status, ByType(type));
 }
 
 std::int32_t EffectUtility::GetEffectCountToGroup(const std::shared_ptr<StatusComponent>& status,
                                                   std::int32_t group) {
-    return CountEffects(status, [group](const EffectInfo& e) { return e.group == group; });
+    return CountEffects(status, ByGroup(group));
 }
 
 std::shared_ptr<EffectCreateData> EffectUtility::EffectDataParse(const SpawnEffectData& data,
@@ -360,7 +366,7 @@ std::shared_ptr<EffectCreateData> EffectUtility::EffectDataParse(const SpawnEffe
     created->position = position;
     created->euler = engine::Vector3();
     created->parentTransform = engine::Handle<engine::Transform>(parent);
-    created->duration = record ? static_cast<float>(record->duration) * kMilliseconds : 0.0f;
+    created->duration = record ? static_cast<float>(record->duration) * GameConst::TO_SECOND : 0.0f;
     created->spawnEffectData = data;
     created->effectInfo = record;
     return created;
@@ -388,7 +394,7 @@ void EffectUtility::StatusRemoveEffect(const std::shared_ptr<StatusComponent>& s
 }
 
 void EffectUtility::Kill(const std::shared_ptr<EffectComponent>& effect) {
-    if (!effect || !effect->enabled() || IsGone(*effect)) return;
+    if (!effect || effect->isInValid()) return;
     // Dead first: a kill reached again from the end logic finds it killed already.
     effect->ChangeStatusType(EEntityStatusType::Dead);
     const SpawnEffectData data = effect->spawnEffectData;

@@ -41,29 +41,17 @@ std::int32_t IdAt(const std::vector<std::int32_t>& ids, std::int32_t index) {
 SkillUtility::SkillUtility() {
     using Status = std::shared_ptr<StatusComponent>;
     using Skill = std::shared_ptr<SkillInfo>;
-    conditionCheckEvent_[ESkillType::ShootMomentHitMonsterDead] = [this](const Status& a, const Skill& s,
-                                                                         const Status& t) {
-        return CheckShootMomentHitMonsterDead(a, s, t);
+    using Check = bool (SkillUtility::*)(Status, Skill, Status);
+    auto bind = [this](Check check) -> SkillConditonHandler {
+        return [this, check](const Status& a, const Skill& s, const Status& t) { return (this->*check)(a, s, t); };
     };
-    conditionCheckEvent_[ESkillType::ShootMomentHitMonster] = [this](const Status& a, const Skill& s, const Status& t) {
-        return CheckShootMomentHitMonster(a, s, t);
-    };
-    conditionCheckEvent_[ESkillType::ShootMomentLastBullet] = [this](const Status& a, const Skill& s, const Status& t) {
-        return CheckShootMomentLastBullet(a, s, t);
-    };
-    conditionCheckEvent_[ESkillType::ColliderObstacles] = [this](const Status& a, const Skill& s, const Status& t) {
-        return CheckColliderObstacles(a, s, t);
-    };
-    conditionCheckEvent_[ESkillType::ColliderMonster] = [this](const Status& a, const Skill& s, const Status& t) {
-        return CheckColliderMonster(a, s, t);
-    };
-    conditionCheckEvent_[ESkillType::CharacterHp] = [this](const Status& a, const Skill& s, const Status& t) {
-        return CheckCharacterHp(a, s, t);
-    };
-    conditionCheckEvent_[ESkillType::ShootMomentHitSameMonster] = [this](const Status& a, const Skill& s,
-                                                                         const Status& t) {
-        return CheckShootMomentHitSameMonster(a, s, t);
-    };
+    conditionCheckEvent_[ESkillType::ShootMomentHitMonsterDead] = bind(&SkillUtility::CheckShootMomentHitMonsterDead);
+    conditionCheckEvent_[ESkillType::ShootMomentHitMonster] = bind(&SkillUtility::CheckShootMomentHitMonster);
+    conditionCheckEvent_[ESkillType::ShootMomentLastBullet] = bind(&SkillUtility::CheckShootMomentLastBullet);
+    conditionCheckEvent_[ESkillType::ColliderObstacles] = bind(&SkillUtility::CheckColliderObstacles);
+    conditionCheckEvent_[ESkillType::ColliderMonster] = bind(&SkillUtility::CheckColliderMonster);
+    conditionCheckEvent_[ESkillType::CharacterHp] = bind(&SkillUtility::CheckCharacterHp);
+    conditionCheckEvent_[ESkillType::ShootMomentHitSameMonster] = bind(&SkillUtility::CheckShootMomentHitSameMonster);
 }
 
 void SkillUtility::UnInit() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/GameConst.h"
 #include "entity/EntityWorld.h"
 #include "entity/UtilitiesGather.h"
 #include "entity/IGameUtility.h"
@@ -18,7 +19,7 @@ void StatusSystem::Update(EntityWorld& world, int frameDuration) {
     const auto& game = utilitiesGather_->GameUtility();
     if (!game || game->currentGameStatus() != EGameStatus::InGame) return;
     const auto& props = utilitiesGather_->PropsUtility();
-    const float step = static_cast<float>(frameDuration) * 0.001f;
+    const float step = static_cast<float>(frameDuration) * GameConst::TO_SECOND;
 
     for (EntityComponent* component : world.AllComponents<StatusComponent>()) {
         if (component->isDestroyed()) continue;

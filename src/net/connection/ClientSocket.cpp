@@ -217,10 +217,13 @@ void ClientSocket::OnClosed(int reason, const std::string& error) {
     }
     Log::Info("Remote System Close Connection: {0}", error);
     std::lock_guard lock(_networkStatusLock);
-    if (_networkStatus == NetworkStatus::Connected) {
-        _networkStatus = NetworkStatus::None;
-        Post({NetworkMessageType::Disconnection, 0, std::nullopt});
-    }
+    LoseConnectionLocked();
+}
+
+void ClientSocket::LoseConnectionLocked() {
+    if (_networkStatus != NetworkStatus::Connected) return;
+    _networkStatus = NetworkStatus::None;
+    Post({NetworkMessageType::Disconnection, 0, std::nullopt});
 }
 
 // ---- send (the owner's thread) -------------------------------------------------------------
@@ -265,10 +268,7 @@ void ClientSocket::StartNextSendLocked() {
         // A socket error (or a send that does not finish): Disconnection when connected.
         Log::Info("ClientSocket: send failed: {0}", error);
         std::lock_guard statusLock(_networkStatusLock);
-        if (_networkStatus == NetworkStatus::Connected) {
-            _networkStatus = NetworkStatus::None;
-            Post({NetworkMessageType::Disconnection, 0, std::nullopt});
-        }
+        LoseConnectionLocked();
         return;
     }
 }

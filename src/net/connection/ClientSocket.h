@@ -100,6 +100,8 @@ private:
     void OnConnect(bool connected, const std::string& error);
     void OnReceive(std::span<const std::uint8_t> bytes);
     void OnClosed(int reason, const std::string& error);
+    // Under the status lock: a connected socket becomes None and Disconnection is posted.
+    void LoseConnectionLocked();
     // Cuts whole frames off the receive buffer; false after a bad frame.
     bool CutFrames();
     void Post(NetworkMessage message);

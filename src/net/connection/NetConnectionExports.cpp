@@ -13,6 +13,7 @@
 #include "net/connection/SocketHelper.h"
 #include "net/protocol/enum.pb.h"
 #include "scripting/LuaExports.h"
+#include "scripting/ScriptRegistrations.h"
 #include "scripting/exports/ExportSupport.h"
 
 namespace ZanGame {
@@ -145,18 +146,11 @@ void Install(engine::LuaVm& vm) {
 
 // Takes the closing VM's reply handlers off the message layer.
 void Release(engine::LuaVm& vm) {
-    std::vector<Registration>& list = Registrations();
-    std::vector<Registration> kept;
-    for (Registration& r : list) {
-        if (r.function.Vm() != &vm && !r.function.IsEmpty() && r.function.IsValid()) {
-            kept.push_back(std::move(r));
-            continue;
-        }
+    ReleaseRegistrations(Registrations(), vm, [](const Registration& r) {
         if (NetManager::HasInstance()) {
             NetManager::Instance()->DelRespDelegate(static_cast<protocol::EMsgId>(r.id), KeyedHandler(r.function));
         }
-    }
-    list = std::move(kept);
+    });
 }
 
 }  // namespace

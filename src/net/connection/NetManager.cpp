@@ -89,7 +89,6 @@ void NetManager::Init() {
     RegisterResponse::RegisterAll();
     AddRespDelegate(protocol::E_C2S_LOGIC_PING, PingHandler(this));
     checkTimeOutWFS = engine::WaitForSeconds(CHECK_RESPONSE_TIMEOUT_SECONDS);
-    inited_ = true;
 }
 
 void NetManager::UnInit() {
@@ -98,7 +97,6 @@ void NetManager::UnInit() {
     DelRespDelegate(protocol::E_C2S_LOGIC_PING, PingHandler(this));
     StopPing();
     StopCheckServerResponseTimeOut();
-    inited_ = false;
     Singleton<NetManager>::UnInit();
 }
 

@@ -138,7 +138,6 @@ private:
     engine::TimerHandle checkTimeOutTimer_;
     std::uint64_t watchdogSerial_ = 0;
     engine::WaitForSeconds checkTimeOutWFS{CHECK_RESPONSE_TIMEOUT_SECONDS};
-    bool inited_ = false;
     long long lastPingLagMs_ = -1;
     std::uint32_t connectAttempts_ = 0;
 };

@@ -13,10 +13,6 @@ public:
     int Power = 0;
     int HistoryPower = 0;
     int MaxChapter = 0;
-
-    // Only the singleton base's hooks.
-    void Init() override { Singleton<NetWorkDataManager>::Init(); }
-    void UnInit() override { Singleton<NetWorkDataManager>::UnInit(); }
 };
 
 }  // namespace ZanGame

@@ -219,21 +219,17 @@ std::vector<std::uint8_t> SocketHelper::BuildFrame(std::uint32_t msgId, std::uin
     std::string bodyBytes;
     if (!header.SerializeToString(&headerBytes)) throw std::runtime_error("the header does not serialise");
     if (!body.SerializeToString(&bodyBytes)) throw std::runtime_error("the message does not serialise");
-    DataStream inner(false);
-    inner.WriteUInt32(static_cast<std::uint32_t>(headerBytes.size() + 4));
-    inner.WriteRaw(headerBytes);
-    inner.WriteRaw(bodyBytes);
-    const std::vector<std::uint8_t> innerBytes = inner.ToByteArray();
-    const std::size_t total = innerBytes.size() + 4;
+    const std::size_t total = 8 + headerBytes.size() + bodyBytes.size();
     if (total > DataHolder::kMaxFrameSize) {
         throw std::runtime_error("the frame of " + std::to_string(total) + " bytes is above the maximum of " +
                                  std::to_string(DataHolder::kMaxFrameSize));
     }
-    std::vector<std::uint8_t> frame(total);
-    DataStream outer(frame, false);
-    outer.WriteUInt32(static_cast<std::uint32_t>(total));
-    outer.WriteRaw(innerBytes);
-    return outer.ToByteArray();
+    DataStream frame(false);
+    frame.WriteUInt32(static_cast<std::uint32_t>(total));
+    frame.WriteUInt32(static_cast<std::uint32_t>(headerBytes.size() + 4));
+    frame.WriteRaw(headerBytes);
+    frame.WriteRaw(bodyBytes);
+    return frame.ToByteArray();
 }
 
 void SocketHelper::SendMessage(protocol::EMsgId protocal, MessagePtr req) {

@@ -64,29 +64,30 @@ public:
     // The one instance (the latest made that still lives), or null.
     static SocketHelper* GetInstance();
 
-    // Opens the connection (Algorithms 1). Blocks for name resolution and at most
-    // kConnectWaitMs for the connect. The callbacks run on the socket's worker thread
-    // (connected, failed) or on the main thread (failed before or after the wait, and
-    // the time-out callback); each outcome is reported once.
+    // Opens the connection. Blocks for name resolution and at most kConnectWaitMs for
+    // the connect. The callbacks run on the socket's worker thread (connected, failed)
+    // or on the main thread (failed before or after the wait, and the time-out
+    // callback); each outcome is reported once.
     void Connect(const std::string& serverIpOrHostName, int serverPort, ConnectCallback connectCallback,
                  ConnectCallback connectFailedCallback, ConnectCallback connectTimeOutCallback);
-    // Queues a message with its id for sending (Algorithms 4); without a connection it
-    // raises Net_Disconnected at once and drops the message.
+    // Queues a message with its id for sending; without a connection it raises
+    // Net_Disconnected at once and drops the message.
     void SendMessage(protocol::EMsgId protocal, MessagePtr req);
     void SendMessage(protocol::EMsgId protocal, const google::protobuf::Message& req);
     // Closes the connection and drops what is queued for sending or received and not
-    // handed on; the relogin queue stays (Algorithms 6).
+    // handed on; the relogin queue stays.
     void Closed();
     // A socket exists and reports itself connected.
     bool isConnect() const;
 
-    // The relogin queue (Algorithms 7); nothing in the game uses it.
+    // The relogin queue; nothing in the game uses it.
     void SaveReloginMessage(int protocal, MessagePtr req);
     void ReSendReloginSaveMessages();
     // Logs "send success"; nothing uses it.
     void SendCallback();
 
-    // The pump (Algorithms 8).
+    // The pump: one received frame to the message layer, one queued message sent, and
+    // the connect countdown.
     void Update() override;
     void OnDestroy() override;
 

@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "scripting/LuaExports.h"
+#include "scripting/ScriptRegistrations.h"
 #include "scripting/exports/ExportSupport.h"
 #include "scripting/exports/ShellExports.h"
 
@@ -227,16 +228,9 @@ void ExportAppBase(engine::LuaVm& vm) {
 }
 
 void ReleaseAppBase(engine::LuaVm& vm) {
-    std::vector<Registration>& list = Registrations();
-    std::vector<Registration> kept;
-    for (Registration& r : list) {
-        if (r.function.Vm() != &vm && !r.function.IsEmpty() && r.function.IsValid()) {
-            kept.push_back(std::move(r));
-            continue;
-        }
+    ReleaseRegistrations(Registrations(), vm, [](const Registration& r) {
         if (EventManager::HasInstance()) EventManager::Instance()->Remove(r.type, KeyedHandler(r.function, {}));
-    }
-    list = std::move(kept);
+    });
 }
 
 }  // namespace ZanGame::lua_exports

@@ -12,11 +12,6 @@ using Value = EAttributeValueType;
 
 class EffectLogicTest : public EffectWorldTest {
 protected:
-    SpawnEffectData Data(const std::shared_ptr<StatusComponent>& target,
-                         const std::shared_ptr<StatusComponent>& attacker = nullptr,
-                         EDamageType type = EDamageType::Normal) {
-        return effects->CreateSpawnEffectData(attacker, target, nullptr, EKillType::Normal, type, 0);
-    }
     // Spawn data with an application ledger, as a lasting effect keeps it.
     SpawnEffectData Lasting(const std::shared_ptr<StatusComponent>& target) {
         SpawnEffectData d = Data(target);

@@ -228,6 +228,12 @@ protected:
     }
     void SetGameStatus(EGameStatus s) { registry->GameUtility()->SetcurrentGameStatus(s); }
 
+    // Spawn data as the utility makes it (the attack attributes left empty).
+    SpawnEffectData Data(const std::shared_ptr<StatusComponent>& target,
+                         const std::shared_ptr<StatusComponent>& attacker = nullptr,
+                         EDamageType type = EDamageType::Normal) {
+        return effects->CreateSpawnEffectData(attacker, target, nullptr, EKillType::Normal, type, 0);
+    }
     // A fighter with an attribute table.
     std::shared_ptr<StatusComponent> Fighter() {
         auto entity = world->CreateEntity();

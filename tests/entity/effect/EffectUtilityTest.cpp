@@ -50,9 +50,7 @@ TEST_P(EffectRelationTest, AppliesTheStackingRule) {
         r->relationType = c.relation;
         r->maxOverlayCount = c.maxOverlay;
         r->group = c.spawns[i].group;
-        auto e = effects->SpawnEffect(effects->CreateSpawnEffectData(nullptr, target, nullptr, EKillType::Normal,
-                                                                     EDamageType::Normal, 0),
-                                      r);
+        auto e = effects->SpawnEffect(Data(target), r);
         EXPECT_EQ(e != nullptr, c.accepted[i]) << "spawn " << i;
         if (e) made.push_back(e);
     }
@@ -116,7 +114,7 @@ TEST_F(EffectWorldTest, ReplaceGroupRunsTheEndLogicOfTheReplacedEffectAtOnce) {
     old->percentFactor = 0.5f;
     old->relationType = EEffectRelationType::ReplaceGroup;
     old->group = 5;
-    auto data = effects->CreateSpawnEffectData(nullptr, target, nullptr, EKillType::Normal, EDamageType::Normal, 0);
+    auto data = Data(target);
     auto first = effects->SpawnEffect(data, old);
     EXPECT_FLOAT_EQ(Cell(target->attribute, EAttributeType::Damage, Value::AttributePercent), 0.5f);
     auto fresh = Record(2, EEffectType::Invincible, 5000);
@@ -178,8 +176,7 @@ TEST_P(EffectTimingTest, AppliesAtTriggersAndEndsOnceTakingBackEveryApplication)
     auto r = DefenceBonus(3, c.duration);
     r->triggerDuration = c.trigger;
     r->intervalDuration = c.interval;
-    auto effect = effects->SpawnEffect(
-        effects->CreateSpawnEffectData(nullptr, target, nullptr, EKillType::Normal, EDamageType::Normal, 0), r);
+    auto effect = effects->SpawnEffect(Data(target), r);
     ASSERT_TRUE(effect);
 
     const Timeline expected = Expected(c.trigger, c.interval, c.duration, 400);
@@ -230,9 +227,7 @@ class EffectGateTest : public EffectWorldTest, public ::testing::WithParamInterf
 TEST_P(EffectGateTest, TicksOnlyWhileTheRunIsStartedOrInGame) {
     MakeWorld();
     auto target = Fighter();
-    auto effect = effects->SpawnEffect(
-        effects->CreateSpawnEffectData(nullptr, target, nullptr, EKillType::Normal, EDamageType::Normal, 0),
-        Record(1, EEffectType::Invincible, 1000));
+    auto effect = effects->SpawnEffect(Data(target), Record(1, EEffectType::Invincible, 1000));
     ASSERT_TRUE(effect);
     effect->EntityPtr()->ChangeStatusType(GetParam().entity);
     SetGameStatus(GetParam().game);
@@ -252,9 +247,7 @@ TEST_F(EffectWorldTest, SpeedUpLastsLongerByTheEquipmentBonus) {
     MakeWorld();
     equipment->speed = 1500;
     auto target = Fighter();
-    auto effect = effects->SpawnEffect(
-        effects->CreateSpawnEffectData(nullptr, target, nullptr, EKillType::Normal, EDamageType::Normal, 0),
-        Record(1, EEffectType::SpeedUp, 2000));
+    auto effect = effects->SpawnEffect(Data(target), Record(1, EEffectType::SpeedUp, 2000));
     ASSERT_TRUE(effect);
     EXPECT_FLOAT_EQ(effect->duration, 2000.0f * 0.001f + 1500.0f * 0.001f);
 }
@@ -264,9 +257,7 @@ TEST_F(EffectWorldTest, SpeedUpLastsLongerByTheEquipmentBonus) {
 TEST_F(EffectWorldTest, KillIsTheFirstPhaseAndRemovalTheSecond) {
     MakeWorld();
     auto target = Fighter();
-    auto effect = effects->SpawnEffect(
-        effects->CreateSpawnEffectData(nullptr, target, nullptr, EKillType::Normal, EDamageType::Normal, 0),
-        Record(1, EEffectType::Invincible, 1000));
+    auto effect = effects->SpawnEffect(Data(target), Record(1, EEffectType::Invincible, 1000));
     ASSERT_TRUE(target->effectData.isInvincible);
     effects->Kill(effect);
     EXPECT_FALSE(target->effectData.isInvincible);
@@ -435,9 +426,7 @@ TEST_F(EffectWorldTest, AMissingTemplateKeepsTheLogicWithAnEmptyObjectAndLogsOnc
 TEST_F(EffectWorldTest, AnEffectWithoutTemplateGetsAnEmptyObjectUnderTheContainer) {
     MakeWorld();
     auto target = Fighter();
-    auto effect = effects->SpawnEffect(
-        effects->CreateSpawnEffectData(nullptr, target, nullptr, EKillType::Normal, EDamageType::Normal, 0),
-        Record(1, EEffectType::ShootMoment, 1000));
+    auto effect = effects->SpawnEffect(Data(target), Record(1, EEffectType::ShootMoment, 1000));
     ASSERT_TRUE(effect);
     engine::SceneObject* object = effect->EntityPtr()->transform()->Owner();
     EXPECT_EQ(object->Name(), "effect");

@@ -7,6 +7,7 @@
 
 #include "net/connection/ConnectionTestSupport.h"
 #include "net/connection/NetLogText.h"
+#include "presentation/dialogs/ComfirmTipsUtils.h"
 #include "net/protocol/auth.pb.h"
 
 namespace {
@@ -157,6 +158,14 @@ TEST_F(NetManagerTest, TheDefaultDialogGoesThroughComfirmTipsUtils) {
     net->ShowDisconnectUI("title", "content");  // no dialog template here: refused, and nothing breaks
     net->ShowDisconnectUI();
     EXPECT_FALSE(helper->HasSocket());
+    // Both requests reached the dialog utility, which could not build the dialog and so
+    // left the way open for the next one.
+    size_t refused = 0;
+    for (const auto& line : log.Lines()) {
+        refused += line.level == engine::LogLevel::Error && line.text.rfind("ComfirmTipsUtils: ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 2u);
+    EXPECT_FALSE(ZanGame::ComfirmTipsUtils::isShowConfirmPanel);
 }
 
 }  // namespace

@@ -65,6 +65,15 @@ protected:
         ZanGame::NetManager::Instance()->Connect();
         ASSERT_TRUE(StepUntil([&] { return server_.ConnectionCount() >= 1; }));
     }
+    // Starts an authentication: the first connect's LoginAuth, else a new one on the
+    // connection there is.
+    void StartAuthentication() {
+        if (server_.ConnectionCount() == 0) {
+            Connect();
+        } else {
+            login_->RequestLoginAuthData();
+        }
+    }
     bool WaitForRequests(std::uint32_t id, size_t n) {
         return StepUntil([&] { return server_.RequestCount(id) >= n; });
     }
@@ -214,11 +223,7 @@ TEST_F(AccountTest, RefusedGuestShowsTheDisconnectDialog) {
         });
         engine::LogCapture log(false);
         const size_t before = server_.RequestCount(protocol::E_C2S_AUTH_ACCOUNT);
-        if (server_.ConnectionCount() == 0) {
-            Connect();
-        } else {
-            login_->RequestLoginAuthData();
-        }
+        StartAuthentication();
         ASSERT_TRUE(WaitForRequests(protocol::E_C2S_AUTH_ACCOUNT, before + 1));
         ASSERT_TRUE(StepUntil([] { return ZanGame::ComfirmTipsUtils::isShowConfirmPanel; }));
         EXPECT_EQ(Dialogs().size(), 1u);
@@ -326,11 +331,7 @@ TEST_F(AccountTest, RefusedFacebookIsRetriedOnceThenReported) {
             b.authStatusQueue = {4u, c.secondAccepted ? 0u : 4u};
         });
         const size_t before = server_.RequestCount(protocol::E_C2S_AUTH_ACCOUNT);
-        if (server_.ConnectionCount() == 0) {
-            Connect();
-        } else {
-            login_->RequestLoginAuthData();
-        }
+        StartAuthentication();
         ASSERT_TRUE(WaitForRequests(protocol::E_C2S_AUTH_ACCOUNT, before + 2));
         auto retry = RequestBody<protocol::req_E_C2S_AUTH_ACCOUNT>(protocol::E_C2S_AUTH_ACCOUNT, before + 1);
         EXPECT_EQ(retry.account(), "fb-again");

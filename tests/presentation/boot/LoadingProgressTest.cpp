@@ -60,9 +60,14 @@ TEST_F(LoadingProgressTest, RaisesEachServiceCallbackAsItsEvent) {
 }
 
 TEST_F(LoadingProgressTest, EventsWithoutSubscribersDoNothing) {
-    MakeView("Loading");
+    LoadingProgress* view = MakeView("Loading");
     FireAll();  // nothing subscribed: nothing happens and nothing breaks
     EXPECT_TRUE(calls.empty());
+    // The link still stands: a subscriber added afterwards hears the next notices.
+    Record(view, "late");
+    FireAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"late.start", "late.progress(42)", "late.ready", "late.complete",
+                                               "late.gameStart"}));
 }
 
 TEST_F(LoadingProgressTest, ALaterLinkTakesTheCallbacksOver) {
