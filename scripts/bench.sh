@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-JOBS="$(nproc)"
+JOBS="$(scripts/jobs.sh)"
 echo "bench: configuring (preset release)"
 cmake --preset release
 echo "bench: building"

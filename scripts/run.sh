@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-JOBS="$(nproc)"
+JOBS="$(scripts/jobs.sh)"
 echo "run: configuring (preset release)"
 cmake --preset release
 echo "run: building zangame with ${JOBS} jobs"

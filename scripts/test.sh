@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-JOBS="$(nproc)"
+scripts/check-includes.sh
+JOBS="$(scripts/jobs.sh)"
 echo "test: configuring (preset asan)"
 cmake --preset asan
 echo "test: building with ${JOBS} jobs"
@@ -12,4 +13,4 @@ cmake --build --preset asan -j "${JOBS}"
 echo "test: running ctest"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --preset asan -j "${JOBS}"
+ctest --preset asan -j "$(nproc)"

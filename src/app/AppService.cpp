@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/App.h"
-#include "app/base/TimeService.h"
+#include "base/TimeService.h"
 #include "config/CustomJsonUtility.h"
 #include "config/GameConst.h"
 #include "config/Records.h"

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string_view>
 
-#include "app/base/GameServiceManager.h"
-#include "app/base/Singleton.h"
+#include "base/GameServiceManager.h"
+#include "base/Singleton.h"
 #include "assets/ResourceManager.h"
 #include "config/DataManager.h"
 #include "engine/core/Handle.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/base/StrExt.h"
+#include "base/StrExt.h"
 #include "assets/AssetHost.h"
 #include "assets/RealtimeSlice.h"
 #include "assets/ResourceManager.h"

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "assets/GameplayDataInfo.h"
 #include "config/ActionRecords.h"
 #include "config/DataManager.h"

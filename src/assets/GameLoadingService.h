@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/base/IGameService.h"
+#include "base/IGameService.h"
 #include "assets/GameplayDataInfo.h"
 #include "engine/core/Routine.h"
 

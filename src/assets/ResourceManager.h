@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "assets/AssetRef.h"
 #include "config/ITextAssetSource.h"
 #include "engine/assets/Asset.h"

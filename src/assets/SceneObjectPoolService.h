@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Quaternion.h"

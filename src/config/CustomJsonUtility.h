@@ -17,7 +17,7 @@
 #include <string_view>
 #include <typeindex>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "config/CharacterDataConverter.h"
 #include "engine/core/Log.h"
 #include "engine/json/Reader.h"

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "config/IDataCacheManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"

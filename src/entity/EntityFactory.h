@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "entity/IUtility.h"
 
 namespace ZanGame {

@@ -25,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "entity/ComponentSet.h"
 #include "entity/Entity.h"
 #include "entity/EntityComponentEnumerator.h"

@@ -1,6 +1,6 @@
 #include "entity/GameUtility.h"
 
-#include "app/base/TimeService.h"
+#include "base/TimeService.h"
 #include "config/GameConst.h"
 #include "engine/device/DeviceServices.h"
 #include "entity/CombatLinks.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <exception>
 
-#include "app/base/TimeService.h"
+#include "base/TimeService.h"
 #include "assets/AssetHost.h"
 #include "assets/GameLoaderUtility.h"
 #include "assets/GameLoadingService.h"

@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/base/IGameService.h"
-#include "app/base/Singleton.h"
+#include "base/IGameService.h"
+#include "base/Singleton.h"
 #include "assets/GameplayDataInfo.h"
 #include "engine/core/Handle.h"
 #include "engine/core/SceneObject.h"

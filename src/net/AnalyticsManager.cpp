@@ -1,6 +1,6 @@
 #include "net/AnalyticsManager.h"
 
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "config/GameConst.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"

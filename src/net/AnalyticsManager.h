@@ -12,8 +12,8 @@
 //
 // Init registers the handlers once per instance however often it runs. Main thread only.
 
-#include "app/base/EventInfo.h"
-#include "app/base/Singleton.h"
+#include "base/EventInfo.h"
+#include "base/Singleton.h"
 #include "engine/device/Analytics.h"
 
 namespace ZanGame {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/base/EventInfo.h"
+#include "base/EventInfo.h"
 #include "engine/device/Analytics.h"
 
 namespace ZanGame {

@@ -1,6 +1,6 @@
 #include "net/FBAnalytics.h"
 
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "net/AnalyticsPayload.h"
 
 namespace ZanGame {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/base/EventInfo.h"
-#include "app/base/Singleton.h"
+#include "base/EventInfo.h"
+#include "base/Singleton.h"
 
 namespace ZanGame {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "config/GameConst.h"
 #include "config/LanguageManager.h"
 #include "engine/core/Log.h"

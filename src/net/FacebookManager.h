@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "engine/device/SocialLogin.h"
 #include "net/connection/IMessageResponse.h"
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "config/GameConst.h"
 #include "engine/core/Log.h"
 #include "net/AccountSupport.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"
 #include "net/HTTPRequest.h"

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "net/AnalyticsPayload.h"
 #include "net/HTTPResponse.h"
 

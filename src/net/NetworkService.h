@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "engine/core/Event.h"
 #include "net/HoskWebNetwork.h"
 

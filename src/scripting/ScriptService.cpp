@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/base/ServiceManager.h"
+#include "base/ServiceManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "scripting/LuaExports.h"

@@ -32,7 +32,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/base/IService.h"
+#include "base/IService.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/lua/LuaVm.h"

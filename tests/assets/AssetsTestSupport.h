@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "Packer.h"
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "assets/AssetHost.h"
 #include "assets/GameLoadingService.h"
 #include "assets/ResourceManager.h"

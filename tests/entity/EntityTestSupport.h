@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Singleton.h"
-#include "app/base/TimeService.h"
+#include "base/Singleton.h"
+#include "base/TimeService.h"
 #include "assets/SceneObjectPoolService.h"
 #include "config/DataManager.h"
 #include "config/GameConst.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ScriptingTestSupport.h"
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 
 namespace {
 

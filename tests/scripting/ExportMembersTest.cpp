@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ScriptingTestSupport.h"
-#include "app/base/EventType.h"
+#include "base/EventType.h"
 #include "assets/GameLoaderUtility.h"
 #include "assets/GameplayDataInfo.h"
 #include "config/ConfigEnums.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ScriptingTestSupport.h"
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "config/LanguageManager.h"
 #include "engine/assets/Asset.h"
 #include "net/NetServicesSetup.h"

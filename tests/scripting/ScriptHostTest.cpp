@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ScriptingTestSupport.h"
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "config/IDataCacheManager.h"
 #include "engine/lua/LuaInterface.h"
 #include "scripting/ScriptLoader.h"

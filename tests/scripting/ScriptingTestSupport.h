@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "Packer.h"
-#include "app/base/ServiceManager.h"
-#include "app/base/Singleton.h"
+#include "base/ServiceManager.h"
+#include "base/Singleton.h"
 #include "assets/AssetHost.h"
 #include "assets/GameLoadingService.h"
 #include "assets/ResourceManager.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <exception>
 
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"

@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/EventInfo.h"
-#include "app/base/Singleton.h"
+#include "base/EventInfo.h"
+#include "base/Singleton.h"
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Timer.h"

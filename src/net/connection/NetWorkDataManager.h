@@ -2,7 +2,7 @@
 // Player summary values for the analytics super properties. Nothing in
 // the program writes them; the scripts may (the fields are exported writable).
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 
 namespace ZanGame {
 

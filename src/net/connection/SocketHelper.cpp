@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/device/DeviceServices.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "config/ConfigEnums.h"
 #include "config/RecordsMeta.h"
 #include "engine/render/Screen.h"

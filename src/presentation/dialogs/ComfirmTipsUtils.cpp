@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "assets/AssetHost.h"
 #include "assets/ResourceManager.h"
 #include "config/LanguageManager.h"

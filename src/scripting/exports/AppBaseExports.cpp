@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/base/EventManager.h"
-#include "app/base/MyUtil.h"
+#include "base/EventManager.h"
+#include "base/MyUtil.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "scripting/LuaExports.h"

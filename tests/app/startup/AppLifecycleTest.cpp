@@ -6,8 +6,8 @@
 
 #include "StartupTestSupport.h"
 #include "app/AppService.h"
-#include "app/base/ServiceManager.h"
-#include "app/base/TimeService.h"
+#include "base/ServiceManager.h"
+#include "base/TimeService.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

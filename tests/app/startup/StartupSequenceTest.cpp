@@ -10,9 +10,9 @@
 
 #include "StartupTestSupport.h"
 #include "app/AppService.h"
-#include "app/base/EventManager.h"
-#include "app/base/GameServiceManager.h"
-#include "app/base/TimeService.h"
+#include "base/EventManager.h"
+#include "base/GameServiceManager.h"
+#include "base/TimeService.h"
 #include "assets/ResourceManager.h"
 #include "config/DataManager.h"
 #include "config/Records.h"

@@ -20,7 +20,7 @@
 #include "Packer.h"
 #include "app/App.h"
 #include "app/GameSetup.h"
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "assets/AssetHost.h"
 #include "assets/GameLoadingService.h"
 #include "config/GameConst.h"

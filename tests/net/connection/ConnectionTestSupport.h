@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "app/base/EventManager.h"
-#include "app/base/Singleton.h"
+#include "base/EventManager.h"
+#include "base/Singleton.h"
 #include "engine/core/Dispatcher.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "engine/device/DeviceServices.h"
 #include "net/connection/NetManager.h"
 #include "presentation/dialogs/DialogTestSupport.h"

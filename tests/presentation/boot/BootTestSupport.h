@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 #include "engine/assets/Asset.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "presentation/dialogs/ComfirmTipsUtils.h"

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "Packer.h"
-#include "app/base/EventManager.h"
-#include "app/base/Singleton.h"
+#include "base/EventManager.h"
+#include "base/Singleton.h"
 #include "assets/AssetHost.h"
 #include "assets/ResourceManager.h"
 #include "engine/assets/ProjectSettings.h"

@@ -1,4 +1,4 @@
-#include "app/base/EventManager.h"
+#include "base/EventManager.h"
 
 #include <gtest/gtest.h>
 

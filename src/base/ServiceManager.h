@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/base/IService.h"
-#include "app/base/Singleton.h"
+#include "base/IService.h"
+#include "base/Singleton.h"
 #include "engine/core/Routine.h"
 
 namespace ZanGame {

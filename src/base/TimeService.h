@@ -11,8 +11,8 @@
 #include <memory>
 #include <string_view>
 
-#include "app/base/IGameService.h"
-#include "app/base/Singleton.h"
+#include "base/IGameService.h"
+#include "base/Singleton.h"
 
 namespace ZanGame {
 

@@ -1,4 +1,4 @@
-#include "app/base/TimeService.h"
+#include "base/TimeService.h"
 
 #include <cmath>
 

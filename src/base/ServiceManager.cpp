@@ -1,4 +1,4 @@
-#include "app/base/ServiceManager.h"
+#include "base/ServiceManager.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "app/base/Singleton.h"
+#include "base/Singleton.h"
 
 #include <cxxabi.h>
 

@@ -18,9 +18,9 @@
 #include <map>
 #include <string>
 
-#include "app/base/EventInfo.h"
-#include "app/base/EventType.h"
-#include "app/base/Singleton.h"
+#include "base/EventInfo.h"
+#include "base/EventType.h"
+#include "base/Singleton.h"
 #include "engine/core/Event.h"
 
 namespace ZanGame {

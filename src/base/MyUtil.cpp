@@ -1,4 +1,4 @@
-#include "app/base/MyUtil.h"
+#include "base/MyUtil.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"

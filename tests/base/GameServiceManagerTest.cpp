@@ -1,4 +1,4 @@
-#include "app/base/GameServiceManager.h"
+#include "base/GameServiceManager.h"
 
 #include <gtest/gtest.h>
 

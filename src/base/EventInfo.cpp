@@ -1,4 +1,4 @@
-#include "app/base/EventInfo.h"
+#include "base/EventInfo.h"
 
 namespace ZanGame {
 

@@ -1,11 +1,11 @@
-#include "app/base/MyUtil.h"
+#include "base/MyUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "app/base/StrExt.h"
+#include "base/StrExt.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"

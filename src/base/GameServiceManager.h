@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "app/base/IGameService.h"
-#include "app/base/Singleton.h"
+#include "base/IGameService.h"
+#include "base/Singleton.h"
 
 namespace ZanGame {
 
