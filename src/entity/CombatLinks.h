@@ -41,6 +41,12 @@ public:
     static void SetHudView(engine::Component* view);
     static ICombatView* HudView();
     static engine::Component* HudViewComponent();
+    // The registered HUD view as one of its view interfaces (entity/HudViews.h), or null
+    // when there is no view or it lacks that part.
+    template <class View>
+    static View* HudViewAs() {
+        return dynamic_cast<View*>(HudViewComponent());
+    }
     static void ClearHudView();
 
     // Deactivates the application object's lobby 3D layer (its UI3DPanel object and

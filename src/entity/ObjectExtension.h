@@ -35,6 +35,23 @@ public:
     static void SetLayerRecursively(engine::SceneObject* sceneObject, int layer);
     // The same with the layer of that name (an unknown name changes nothing, logged).
     static void SetLayerRecursivelyByName(engine::SceneObject* sceneObject, std::string_view name);
+
+    // Get or add: the object's component of type T, added when it has none (null for a
+    // missing object). The HUD's AddComponentTarget forwards here.
+    template <class T>
+    static T* AddComponentTarget(engine::SceneObject* sceneObject) {
+        if (!IsValid(sceneObject)) {
+            return nullptr;
+        }
+        if (T* existing = sceneObject->GetComponent<T>()) {
+            return existing;
+        }
+        return sceneObject->AddComponent<T>();
+    }
+    template <class T>
+    static T* AddComponentTarget(engine::Transform* transform) {
+        return transform != nullptr && IsValid(transform) ? AddComponentTarget<T>(transform->Owner()) : nullptr;
+    }
 };
 
 }  // namespace ZanGame
