@@ -11,13 +11,15 @@ engine::DeviceServices* Services(const char* what) {
     return services;
 }
 
-void SendToServer(protocol::EMsgId id, const google::protobuf::Message& message) {
+bool SendToServer(protocol::EMsgId id, const google::protobuf::Message& message) {
     SocketHelper* socket = SocketHelper::GetInstance();
     if (socket == nullptr) {
         engine::Log::Error("SendMessage {0}: there is no game-server transport", static_cast<int>(id));
-        return;
+        return false;
     }
+    const bool queued = socket->isConnect();
     socket->SendMessage(id, message);
+    return queued;
 }
 
 std::string Scrub(std::string text, const std::string& secret) {

@@ -14,7 +14,8 @@ namespace ZanGame::account {
 engine::DeviceServices* Services(const char* what);
 
 // Queues a request on the game-server connection; logged when there is no transport.
-void SendToServer(protocol::EMsgId id, const google::protobuf::Message& message);
+// True when it was queued (a connected transport); false when it was dropped.
+bool SendToServer(protocol::EMsgId id, const google::protobuf::Message& message);
 
 // `text` with every occurrence of `secret` replaced by "***" (nothing for an empty
 // secret).

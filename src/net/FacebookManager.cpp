@@ -8,7 +8,9 @@
 #include "engine/core/Log.h"
 #include "net/AccountSupport.h"
 #include "net/LoginPlatform.h"
+#include "net/connection/NetLogText.h"
 #include "net/connection/NetManager.h"
+#include "net/connection/SocketHelper.h"
 #include "net/protocol/auth.pb.h"
 #include "presentation/dialogs/ComfirmTipsUtils.h"
 
@@ -102,22 +104,24 @@ void FacebookManager::OnFacebookAuthenticationFinished(const engine::SocialLogin
     if (services == nullptr) return;
     engine::SocialLogin& social = services->Social();
     if (!result.Error.empty()) {
-        // What the scripts get must not carry a token, whatever the service put there.
+        // What the scripts get must not carry a token, whatever the service put there:
+        // the error text without the known tokens, and no raw result at all (it is the
+        // service's whole answer, which may hold credentials in any form).
         std::string error = result.Error;
-        std::string raw = result.RawResult;
         for (const std::string& secret :
              {social.CurrentAccessToken() ? social.CurrentAccessToken()->TokenString : std::string(),
               services->Storage().GetString(GameConst::KEY_FACEBOOK_TOKEN)}) {
             error = account::Scrub(std::move(error), secret);
-            raw = account::Scrub(std::move(raw), secret);
         }
-        EventManager::Instance()->Send(EventType::Facebook_LoginError, EventInfo({error, raw, result.Cancelled}));
+        EventManager::Instance()->Send(EventType::Facebook_LoginError,
+                                       EventInfo({error, std::string(), result.Cancelled}));
         engine::Log::Info("Facebook Authentication failed.");
         m_isBinding = false;
         return;
     }
     const bool loggedIn = social.IsLoggedIn();
-    engine::Log::Info("OnFacebookAuthenticationFinished: {0} {1}", loggedIn ? "True" : "False", result.Error);
+    engine::Log::Info("OnFacebookAuthenticationFinished: {0} {1}", loggedIn ? "True" : "False",
+                      netlog::OutsideText(result.Error));
     if (!loggedIn) {
         engine::Log::Info("FacebookAuthentication Finished failed.");
         engine::Log::Info("User cancelled login");
@@ -129,7 +133,7 @@ void FacebookManager::OnFacebookAuthenticationFinished(const engine::SocialLogin
     auto token = CurrentToken(*services, "OnFacebookAuthenticationFinished");
     if (!token) return;
     engine::Log::Info("FB Logged In.");
-    engine::Log::Info("UserId: {0}", token->UserId);
+    engine::Log::Info("UserId: {0}", netlog::OutsideText(token->UserId));
     services->Prefs().SetString(GameConst::KEY_FACEBOOK_USERID, token->UserId);
     services->Storage().SetString(GameConst::KEY_FACEBOOK_TOKEN, token->TokenString);
     services->Prefs().Save();
@@ -150,7 +154,7 @@ void FacebookManager::RequestLoginAuthData() {
     if (!token) return;
     LoginPlatform::mPlatformType = PlatformType::Facebook;
     engine::Log::Info("RequestLoginAuthData mUserId:{0} facebookUserId:{1} kind:{2}", LoginPlatform::mUserId,
-                      token->UserId, static_cast<int>(LoginPlatform::mPlatformType));
+                      netlog::OutsideText(token->UserId), static_cast<int>(LoginPlatform::mPlatformType));
     protocol::req_E_C2S_AUTH_ACCOUNT req;
     req.set_kind(static_cast<std::uint32_t>(PlatformType::Facebook));
     req.set_account(token->UserId);
@@ -163,19 +167,35 @@ void FacebookManager::RequestBind() {
     if (services == nullptr) return;
     auto token = CurrentToken(*services, "RequestBind");
     if (!token) return;
-    engine::Log::Info("RequestBind mUserId:{0} facebookUserId:{1} kind:{2}", LoginPlatform::mUserId, token->UserId,
+    engine::Log::Info("RequestBind mUserId:{0} facebookUserId:{1} kind:{2}", LoginPlatform::mUserId,
+                      netlog::OutsideText(token->UserId),
                       static_cast<int>(PlatformType::Facebook));
     protocol::req_E_C2S_BIND_ACCOUNT req;
     req.set_user_id(LoginPlatform::mUserId);
     req.set_account(token->UserId);
     req.set_passwd(token->TokenString);
     req.set_kind(static_cast<std::uint32_t>(PlatformType::Facebook));
-    account::SendToServer(protocol::E_C2S_BIND_ACCOUNT, req);
+    if (account::SendToServer(protocol::E_C2S_BIND_ACCOUNT, req)) {
+        bindOutstanding_ = true;
+        bindConnection_ = SocketHelper::GetInstance()->ConnectionCount();
+    }
+}
+
+bool FacebookManager::IsBindOutstanding() const {
+    const SocketHelper* socket = SocketHelper::GetInstance();
+    return bindOutstanding_ && socket != nullptr && socket->ConnectionCount() == bindConnection_;
 }
 
 void FacebookManager::OnBindFacebook(const IMessageResponse& resp) {
     const auto* rep = resp.As<protocol::rep_E_C2S_BIND_ACCOUNT>();
     if (rep == nullptr) return;
+    // Only the answer to a bind request of this connection binds anything; a reply that
+    // nobody asked for would otherwise switch the next start to the Facebook login.
+    if (!IsBindOutstanding()) {
+        engine::Log::Error("OnBindFacebook: a bind reply without a bind request; ignored");
+        return;
+    }
+    bindOutstanding_ = false;
     EventManager* bus = EventManager::Instance();
     const std::uint32_t code = resp.header.errcode();
     if (code == 0 && rep->status() == 0) {

@@ -9,7 +9,9 @@
 // refused until an authentication has been accepted.
 //
 // The access token never reaches the log, the preferences or an analytics payload,
-// and what the scripts get with Facebook_LoginError carries no token text.
+// and what the scripts get with Facebook_LoginError carries no token text (the error
+// text without known tokens, the raw result always ""). A bind reply is handled only
+// while a bind request of the current connection is outstanding.
 // Main thread only (the social login delivers its completions there).
 
 #include <string>
@@ -41,6 +43,10 @@ public:
 
     void OnFacebookAuthenticationFinished(const engine::SocialLogin::LoginResult& result);
 
+    // A bind request went out on the current connection and its reply has not been
+    // handled yet; OnBindFacebook handles a reply only then.
+    bool IsBindOutstanding() const;
+
     // Marks the account bound: IsFacebookBinded, and "facebook_bindsuc" stored (saved),
     // so that the next login uses the same account.
     void MarkBound();
@@ -48,6 +54,8 @@ public:
 private:
     bool isFacebookBinded_ = false;
     bool inited_ = false;
+    bool bindOutstanding_ = false;
+    int bindConnection_ = 0;  // SocketHelper::ConnectionCount when the request went out
 };
 
 }  // namespace ZanGame

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/Url.h"
 #include "engine/net/WebRequest.h"
+#include "net/connection/NetLogText.h"
 
 namespace ZanGame {
 
@@ -32,7 +33,7 @@ void RunCallback(const HTTPRequest::Callback& callback, const HTTPResponse& resp
 }
 
 void ReportText(const HTTPRequest::Callback& callback, int code, std::string text) {
-    engine::Log::Info("Handle Http Callback, code:{0}, message:{1}", code, text);
+    engine::Log::Info("Handle Http Callback, code:{0}, message:{1}", code, netlog::OutsideText(text));
     RunCallback(callback, HTTPResponse(code, std::move(text)));
 }
 

@@ -9,6 +9,7 @@
 #include "net/AccountSupport.h"
 #include "net/AnalyticsPayload.h"
 #include "net/FacebookManager.h"
+#include "net/connection/NetLogText.h"
 #include "net/connection/NetManager.h"
 #include "net/protocol/auth.pb.h"
 #include "presentation/dialogs/ComfirmTipsUtils.h"
@@ -164,7 +165,7 @@ void LoginPlatform::ReponseOnLogin(const IMessageResponse& resp) {
     const auto* rep = resp.As<protocol::rep_E_C2S_LOGIN>();
     if (rep == nullptr) return;
     engine::Log::Info("uid:{0} zone_id:{1} head_id:{2} nick:{3}", rep->uid(), rep->zone_id(), rep->head_id(),
-                      rep->nick());
+                      netlog::OutsideText(rep->nick()));
     EventManager::Instance()->Send(rep->num() != 0 ? EventType::QueueUp : EventType::LoginSuc);
 }
 

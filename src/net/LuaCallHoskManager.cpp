@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/DeviceServices.h"
 #include "net/HTTPRequest.h"
+#include "net/connection/NetLogText.h"
 
 namespace ZanGame {
 
@@ -123,7 +124,7 @@ void LuaCallHoskManager::RequestQuest(const std::string& json) {
 }
 
 void LuaCallHoskManager::CheakResponse(const HTTPResponse& resp) {
-    engine::Log::Info("{0}", resp.Error.value_or(""));
+    engine::Log::Info("{0}", netlog::OutsideText(resp.Error.value_or("")));
 }
 
 }  // namespace ZanGame

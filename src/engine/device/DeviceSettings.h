@@ -42,6 +42,14 @@
 //     analytics.deviceId      the device id answered                  [the device id]
 //     analytics.file          the JSON-lines file, inside paths.data  [analytics.jsonl]
 //
+//   Game-server connection and runner (net/connection, main)
+//     net.receiveQueueFrames  received frames waiting for the game at most; when the
+//                             queue is full the connection stops reading   [256]
+//     net.receiveQueueBytes   bytes of those frames at most                [4194304]
+//     run.networkWait         virtual clock: seconds of wall time a frame waits at most
+//                             for pending web requests and awaited server replies;
+//                             0 = no waiting                               [1]
+//
 //   Plug-in bridge (MakePluginBridge)
 //     bridge.kind             "linux" (answers locally) or "test" (calls a recording
 //                             plug-in host the way the mobile bridge calls its plug-in) [linux]

@@ -297,7 +297,10 @@ private:
 
 }  // namespace
 
-void HttpClient::Submit(std::shared_ptr<HttpTransfer> transfer) { Worker::Instance().Submit(std::move(transfer)); }
+void HttpClient::Submit(std::shared_ptr<HttpTransfer> transfer) {
+    transfer->inFlight = NetworkWait::Begin();
+    Worker::Instance().Submit(std::move(transfer));
+}
 
 void HttpClient::Wake() { Worker::Instance().Wake(); }
 
@@ -314,6 +317,7 @@ void HttpClient::PostResult(const std::shared_ptr<HttpTransfer>& transfer, HttpR
     delivery->transfer = transfer;
     delivery->result = std::move(result);
     Dispatcher::Post([delivery = std::move(delivery)] { delivery->Run(); });
+    transfer->inFlight.Done();  // after the post: whoever waited finds the result queued
 }
 
 }  // namespace engine::detail

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/net/NetworkWait.h"
 #include "engine/net/WebRequest.h"
 
 namespace engine::detail {
@@ -48,11 +49,15 @@ struct HttpTransfer {
     std::atomic<bool> progressQueued{false};
     std::atomic<bool> aborted{false};
     std::shared_ptr<WebRequest> owner;  // main thread only
+    // Pending from Submit until the result is posted to the main thread (or the
+    // request is aborted): the runner's frame pacing waits for it.
+    NetworkWait::Ticket inFlight;
 };
 
 class HttpClient {
 public:
-    // Queues the transfer for the worker (started on first use).
+    // Queues the transfer for the worker (started on first use); it counts as pending
+    // network work until its result is posted.
     static void Submit(std::shared_ptr<HttpTransfer> transfer);
     // Tells the worker to drop an aborted transfer.
     static void Wake();

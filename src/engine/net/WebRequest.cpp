@@ -75,6 +75,7 @@ WebRequest::~WebRequest() {
     // or for a request never sent; make sure the worker drops what is left.
     if (transfer_ && result_ == WebRequestResult::InProgress) {
         transfer_->aborted.store(true);
+        transfer_->inFlight.Done();
         detail::HttpClient::Wake();
     }
 }
@@ -200,6 +201,7 @@ void WebRequest::Abort() {
     if (transfer_) {
         transfer_->aborted.store(true);
         transfer_->owner.reset();
+        transfer_->inFlight.Done();
         detail::HttpClient::Wake();
     }
     detail::HttpResult result;

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/Dns.h"
 #include "engine/net/TcpSocket.h"
+#include "net/connection/NetLogText.h"
 
 namespace TessGame {
 
@@ -163,7 +164,7 @@ bool ClientSocket::CutFrames() {
         const std::uint16_t type = ReadU16(head + 2);
         const int length = ReadU16(head + 4);
         if (magic != PACKET_MAGIC_NUMBER) {
-            Log::Info("{0}", HexPairs(head, _recvBufferSize));
+            Log::Info("{0}", ZanGame::netlog::OutsideText(HexPairs(head, _recvBufferSize)));
             Log::Info("Invalid magic number");
             return false;
         }
@@ -250,7 +251,7 @@ void ClientSocket::StartNextSendLocked() {
         std::string error;
         const engine::TcpSendResult result =
             _socket->Send(std::span<const std::uint8_t>(_sendBuffer.data(), static_cast<std::size_t>(_sendBufferSize)),
-                          std::chrono::milliseconds(kSendTimeoutMs), &error);
+                          std::chrono::milliseconds(sendTimeoutMs), &error);
         _sending = false;
         _sendBufferSize = 0;
         if (result == engine::TcpSendResult::Sent) {
@@ -265,8 +266,12 @@ void ClientSocket::StartNextSendLocked() {
             _networkStatus = NetworkStatus::None;
             return;
         }
-        // A socket error (or a send that does not finish): Disconnection when connected.
+        // A socket error, or a send that did not finish: part of the frame may be out, so
+        // nothing more can go on this stream without breaking its framing. The connection
+        // is closed (the worker takes no status or queue lock that is held here) and
+        // Disconnection posted when it was up.
         Log::Info("ClientSocket: send failed: {0}", error);
+        _socket->Close();
         std::lock_guard statusLock(_networkStatusLock);
         LoseConnectionLocked();
         return;

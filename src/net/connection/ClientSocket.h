@@ -17,7 +17,9 @@
 // sends are written by the thread that starts them (the owner's), bounded in time, so
 // a send that the system takes at once completes synchronously ("Send Complete Sync").
 // Safety rules: Connect closes an older socket first; a bad magic number or a
-// frame longer than the receive buffer posts Disconnection and closes the connection;
+// frame longer than the receive buffer posts Disconnection and closes the connection; a
+// send that fails or does not finish in time closes the connection (posting Disconnection),
+// since a frame cut half-way would break the framing of everything sent after it;
 // a frame that cannot be started (longer than the send buffer) is dropped with a log
 // line and the next queued frame goes out. Close forgets a partly received or partly
 // sent frame, so a new connection starts at a frame boundary. No SIGPIPE.
@@ -88,6 +90,9 @@ public:
     void Close();
     // Does nothing.
     void Stop() {}
+
+    // The bound of each send (kSendTimeoutMs unless changed).
+    int sendTimeoutMs = kSendTimeoutMs;
 
     bool Connected() const;
     NetworkStatus networkStatus() const;

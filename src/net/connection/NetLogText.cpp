@@ -2,9 +2,70 @@
 
 #include <google/protobuf/message.h>
 
+#include <algorithm>
+
 #include "net/protocol/DiagnosticText.h"
 
 namespace ZanGame::netlog {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `t` (shortest form, no
+// surrogates, at most U+10FFFF), or 0.
+std::size_t Utf8Length(std::string_view t) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(t[i]); };
+    const auto cont = [&](std::size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        return i < t.size() && b(i) >= lo && b(i) <= hi;
+    };
+    const unsigned c = b(0);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned hi = c == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+void AppendHex(std::string& out, const char* prefix, unsigned value, int digits) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += prefix;
+    for (int d = digits - 1; d >= 0; --d) out += kDigits[(value >> (4 * d)) & 15];
+}
+
+}  // namespace
+
+std::string OutsideText(std::string_view text, std::size_t limit) {
+    std::string out;
+    out.reserve(std::min(text.size(), limit) + 16);
+    std::size_t i = 0;
+    while (i < text.size() && out.size() < limit) {
+        const std::string_view rest = text.substr(i);
+        const std::size_t n = Utf8Length(rest);
+        const auto c = static_cast<unsigned char>(rest[0]);
+        if (n == 0) {
+            AppendHex(out, "\\x", c, 2);  // not UTF-8
+            i += 1;
+        } else if (n == 1 && (c < 0x20 || c == 0x7F)) {
+            AppendHex(out, "\\x", c, 2);
+            i += 1;
+        } else if (n == 2 && c == 0xC2 && static_cast<unsigned char>(rest[1]) < 0xA0) {
+            AppendHex(out, "\\u", static_cast<unsigned char>(rest[1]), 4);  // C1 control, U+0080..U+009F
+            i += 2;
+        } else {
+            out.append(rest.substr(0, n));
+            i += n;
+        }
+    }
+    if (i < text.size()) out += "...(" + std::to_string(text.size() - i) + " more bytes)";
+    return out;
+}
 
 std::string MaskSecret(std::string_view value) {
     if (value.empty()) return {};
@@ -75,7 +136,7 @@ std::string MessageText(const google::protobuf::Message& message) {
     std::string text = protocol::DiagnosticText(message);
     text = MaskJsonValues(text, "gatewaySession");
     text = MaskJsonValues(text, "account");
-    return text;
+    return OutsideText(text);
 }
 
 }  // namespace ZanGame::netlog

@@ -215,8 +215,15 @@ std::shared_ptr<google::protobuf::Message> NetManager::TryDeserialize(std::span<
         return nullptr;
     }
 
+    // Only a reply that parses with the parser of its id counts as an answer: it brings
+    // the session and stops the watchdog. One of an id nobody registered, or whose body
+    // does not parse, is logged and dropped as if it had not come, so a request it
+    // pretends to answer still times out.
     const std::uint32_t id = header.msg_id();
-    if (id != 0) {
+    auto parser = mProtocolMapping.find(static_cast<int>(id));
+    std::shared_ptr<google::protobuf::Message> message;
+    if (parser != mProtocolMapping.end()) message = parser->second(buffer.subspan(headerField + 4));
+    if (message && id != 0) {
         m_gatewaySession = header.gateway_session();
         StopCheckServerResponseTimeOut();
     }
@@ -227,15 +234,12 @@ std::shared_ptr<google::protobuf::Message> NetManager::TryDeserialize(std::span<
         if (header.errcode() == 28) ShowDisconnectUI("", "");
     }
 
-    auto parser = mProtocolMapping.find(static_cast<int>(id));
     if (parser == mProtocolMapping.end()) {
         Log::Error("no register protocol : {0}!please reg to RegisterResponse Script.", id);
         return nullptr;
     }
-    const std::span<const std::uint8_t> body = buffer.subspan(headerField + 4);
-    std::shared_ptr<google::protobuf::Message> message = parser->second(body);
     if (!message) {
-        Log::Error("TryDeserialize: the body of id {0} does not parse; dropped", id);
+        Log::Error("TryDeserialize: the body of id {0} does not parse; dropped as no reply", id);
         return nullptr;
     }
     Log::Info("recieve msg : {0}{1}", id, netlog::MessageText(*message));

@@ -17,7 +17,9 @@
 // time scale 0). When no transport component can host the routine, a one-shot game-time
 // timer stands in.
 //
-// Safety rules: a frame that cannot be taken apart is dropped with an error log;
+// Safety rules: a frame that cannot be taken apart is dropped with an error log; a
+// reply of an id without a parser, or whose body does not parse, is logged and treated
+// as no reply at all (the session stays, the watchdog keeps running);
 // the session is logged masked (last four characters) and message texts hide the
 // account and session (NetLogText.h). Main thread only, except OnGameConnected and
 // OnGameConnectFailed, which only set atomic flags.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/net/Dns.h"
+#include "engine/net/NetworkWait.h"
 #include "engine/net/TcpSocket.h"
 #include "net/connection/DataStream.h"
 #include "net/connection/NetLogText.h"
@@ -31,17 +33,82 @@ void RaiseDisconnected() {
     if (EventManager* bus = EventManager::Instance()) bus->Send(EventType::Net_Disconnected);
 }
 
+// A positive whole-number setting, else the default (a bad value is logged by key).
+std::size_t SizeSetting(const char* key, std::size_t fallback) {
+    engine::DeviceServices* device = engine::DeviceServices::Current();
+    if (device == nullptr || !device->Settings().Has(key)) return fallback;
+    const std::int64_t value = device->Settings().GetInt(key, 0);
+    if (value <= 0) {
+        Log::Warning("SocketHelper: the setting {0} must be a positive number; {1} is used", key, fallback);
+        return fallback;
+    }
+    return static_cast<std::size_t>(value);
+}
+
+// The msg_id of a frame that DataHolder cut (its lengths are checked), or none when its
+// header does not parse.
+std::optional<std::uint32_t> PeekMessageId(const std::vector<std::uint8_t>& frame) {
+    const std::uint32_t headerField = static_cast<std::uint32_t>(frame[4]) | (static_cast<std::uint32_t>(frame[5]) << 8) |
+                                      (static_cast<std::uint32_t>(frame[6]) << 16) |
+                                      (static_cast<std::uint32_t>(frame[7]) << 24);
+    protocol::MessageHeader header;
+    if (!header.ParseFromArray(frame.data() + 8, static_cast<int>(headerField - 4))) return std::nullopt;
+    return header.msg_id();
+}
+
 }  // namespace
 
 // One connection: its socket (whose worker completes the connect and receives), its
 // own stop flag and the callbacks of its connect. The worker reads only what was set
 // before the socket started and the atomics.
 struct SocketHelper::Link {
+    struct Awaited {
+        std::uint32_t id;
+        engine::NetworkWait::Ticket ticket;
+    };
+
     std::atomic<bool> stop{false};      // this receive side's stop flag
     std::atomic<bool> dead{false};      // the receive side saw the connection end
     std::atomic<bool> reported{false};  // the connect outcome has been reported
     ConnectCallback connected;
     ConnectCallback failed;
+    // Bounds of the queue of received frames.
+    std::size_t queueFrames = kDefaultReceiveQueueFrames;
+    std::size_t queueBytes = kDefaultReceiveQueueBytes;
+
+    // Replies awaited, oldest first (main thread adds, the receive side takes).
+    mutable std::mutex awaitedMutex;
+    std::vector<Awaited> awaited;
+
+    void Await(std::uint32_t id) {
+        std::lock_guard lock(awaitedMutex);
+        awaited.push_back({id, engine::NetworkWait::Begin()});
+    }
+    // The ticket of the oldest awaited reply of this id (an empty one when none).
+    engine::NetworkWait::Ticket Arrived(std::optional<std::uint32_t> id) {
+        if (!id) return {};
+        std::lock_guard lock(awaitedMutex);
+        for (auto it = awaited.begin(); it != awaited.end(); ++it) {
+            if (it->id != *id) continue;
+            engine::NetworkWait::Ticket ticket = std::move(it->ticket);
+            awaited.erase(it);
+            return ticket;
+        }
+        return {};
+    }
+    // No reply is waited for any more (they end outside the lock).
+    void ReleaseAwaited() {
+        std::vector<Awaited> gone;
+        {
+            std::lock_guard lock(awaitedMutex);
+            gone.swap(awaited);
+        }
+    }
+    std::size_t AwaitedCount() const {
+        std::lock_guard lock(awaitedMutex);
+        return awaited.size();
+    }
+
     // Last member: destroyed (its worker joined) before the rest.
     std::unique_ptr<engine::TcpSocket> socket;
 };
@@ -65,6 +132,13 @@ std::size_t SocketHelper::ReceivedFrameCount() const {
     std::lock_guard lock(dataQueueMutex_);
     return dataQueue.size();
 }
+
+std::size_t SocketHelper::ReceivedFrameBytes() const {
+    std::lock_guard lock(dataQueueMutex_);
+    return dataQueueBytes_;
+}
+
+std::size_t SocketHelper::AwaitedReplies() const { return link_ ? link_->AwaitedCount() : 0; }
 
 bool SocketHelper::isConnect() const { return link_ && !link_->dead.load() && link_->socket->IsConnected(); }
 
@@ -118,6 +192,8 @@ void SocketHelper::Connect(const std::string& serverIpOrHostName, int serverPort
     auto link = std::make_unique<Link>();
     link->connected = connectDelegate;
     link->failed = connectFailedDelegate;
+    link->queueFrames = SizeSetting("net.receiveQueueFrames", kDefaultReceiveQueueFrames);
+    link->queueBytes = SizeSetting("net.receiveQueueBytes", kDefaultReceiveQueueBytes);
     Link* raw = link.get();
     engine::TcpSocket::Handlers handlers;
     handlers.onConnect = [this, raw](bool connected, const std::string&) { ReportOutcome(*raw, connected); };
@@ -126,6 +202,7 @@ void SocketHelper::Connect(const std::string& serverIpOrHostName, int serverPort
     };
     handlers.onClosed = [raw](engine::TcpCloseReason reason, const std::string& error) {
         raw->dead.store(true);
+        raw->ReleaseAwaited();
         if (raw->stop.load()) return;
         if (reason == engine::TcpCloseReason::PeerClosed) {
             Log::Error("socket i<0");
@@ -184,8 +261,12 @@ void SocketHelper::OnReceive(Link& link, const std::uint8_t* data, std::size_t s
     int seen = maxReaders_.load();
     while (readers > seen && !maxReaders_.compare_exchange_weak(seen, readers)) {
     }
+    // The replies that arrived in this piece; their waits end once every frame of the
+    // piece is queued, so a reply and what the server sent with it arrive together.
+    std::vector<engine::NetworkWait::Ticket> arrived;
     std::size_t offset = 0;
-    while (offset < size && !link.stop.load()) {
+    bool running = true;
+    while (running && offset < size && !link.stop.load()) {
         const int piece = static_cast<int>(std::min<std::size_t>(size - offset, kReceivePiece));
         const int taken = mDataHolder.PushData(data + offset, piece);
         offset += static_cast<std::size_t>(taken);
@@ -193,19 +274,46 @@ void SocketHelper::OnReceive(Link& link, const std::uint8_t* data, std::size_t s
         while (mDataHolder.IsFinished()) {
             std::vector<std::uint8_t> frame = mDataHolder.TakeRecvData();
             mDataHolder.RemoveFromHead();
-            std::lock_guard lock(dataQueueMutex_);
-            dataQueue.push_back(std::move(frame));
-            framesReceived_.fetch_add(1);
+            arrived.push_back(link.Arrived(PeekMessageId(frame)));
+            if (!Enqueue(link, std::move(frame), arrived)) {
+                running = false;
+                break;
+            }
         }
-        if (mDataHolder.IsBroken() || taken == 0) {
+        if (running && (mDataHolder.IsBroken() || taken == 0)) {
             Log::Error("Failed to clientSocket error. bad frame from the server: {0}; the connection is closed",
                        mDataHolder.IsBroken() ? mDataHolder.BrokenReason() : std::string("no room for the data"));
             link.dead.store(true);
+            link.ReleaseAwaited();
             link.socket->Close();  // on the worker: shuts the socket down; the main thread releases it
             break;
         }
     }
+    arrived.clear();
     activeReaders_.fetch_sub(1);
+}
+
+bool SocketHelper::Enqueue(Link& link, std::vector<std::uint8_t> frame,
+                           std::vector<engine::NetworkWait::Ticket>& arrived) {
+    std::unique_lock lock(dataQueueMutex_);
+    const auto room = [&] {
+        return dataQueue.empty() ||
+               (dataQueue.size() < link.queueFrames && dataQueueBytes_ + frame.size() <= link.queueBytes);
+    };
+    if (!room()) {
+        // The pump has frames to take first: a reply behind a full queue cannot arrive
+        // sooner by waiting for it, so nothing waits for the replies of this connection.
+        link.ReleaseAwaited();
+        arrived.clear();
+        dataQueueRoom_.wait(lock, [&] { return link.stop.load() || room(); });
+        if (link.stop.load()) return false;
+    }
+    dataQueueBytes_ += frame.size();
+    dataQueue.push_back(std::move(frame));
+    framesReceived_.fetch_add(1);
+    if (dataQueue.size() > maxQueuedFrames_.load()) maxQueuedFrames_.store(dataQueue.size());
+    if (dataQueueBytes_ > maxQueuedBytes_.load()) maxQueuedBytes_.store(dataQueueBytes_);
+    return true;
 }
 
 // ---- send ----------------------------------------------------------------------------------
@@ -282,6 +390,9 @@ void SocketHelper::Send() {
         Closed();
         return;
     }
+    // Awaited from before the send: the reply may be cut before the send returns. A send
+    // that fails closes the connection, which ends the wait.
+    link_->Await(static_cast<std::uint32_t>(id));
     std::string error;
     const engine::TcpSendResult result =
         link_->socket->Send(std::span<const std::uint8_t>(frame), std::chrono::milliseconds(kSendWaitMs), &error);
@@ -308,6 +419,11 @@ void SocketHelper::SendCallback() { Log::Info("send success"); }
 void SocketHelper::DropLink() {
     if (!link_) return;
     link_->stop.store(true);
+    {
+        // Wakes a receive side waiting for room in the queue, so that it ends.
+        std::lock_guard lock(dataQueueMutex_);
+    }
+    dataQueueRoom_.notify_all();
     link_->socket->Close();  // shuts down, ends and joins the worker, releases the socket
     link_.reset();
     liveReceivers_.fetch_sub(1);
@@ -317,7 +433,9 @@ void SocketHelper::Closed() {
     {
         std::lock_guard lock(dataQueueMutex_);
         dataQueue.clear();
+        dataQueueBytes_ = 0;
     }
+    dataQueueRoom_.notify_all();
     sendDataQueue.clear();
     sendProtocalIdQueue.clear();
     DropLink();
@@ -353,9 +471,11 @@ void SocketHelper::Update() {
         if (!dataQueue.empty()) {
             frame = std::move(dataQueue.front());
             dataQueue.pop_front();
+            dataQueueBytes_ -= frame.size();
             have = true;
         }
     }
+    if (have) dataQueueRoom_.notify_all();
     if (have) {
         if (NetManager* net = NetManager::Instance()) net->TryDeserialize(frame);
     }

@@ -21,6 +21,15 @@
 // starts only after the old one has ended. Sends never raise SIGPIPE.
 // Frame bounds: a total length below 8 or above 205537, or a header length field
 // that does not fit, closes the connection with an error log (DataHolder.h).
+// Received frames wait for the pump in a bounded queue (settings "net.receiveQueueFrames"
+// and "net.receiveQueueBytes"): when it is full the receive side stops reading until the
+// pump has taken a frame, so a server that floods the client holds up its own stream
+// instead of growing the client's memory, and nothing received is dropped. A frame
+// larger than the byte bound still goes into an empty queue.
+// Replies awaited: each completed send waits for a frame of its id; the receive side
+// takes that frame off the list. Until then the send counts as pending network work
+// (engine::NetworkWait), which the runner's frame pacing waits for; a full queue, a lost
+// connection or a close ends the wait for every reply of the connection.
 // Name resolution failure: the failed callback, as for a refused connect.
 // A send that fails while building or writing: logged, the connection closed
 // quietly as for a send time-out; the next queued message raises Net_Disconnected.
@@ -29,6 +38,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -38,6 +48,7 @@
 #include <vector>
 
 #include "engine/core/ScriptComponent.h"
+#include "engine/net/NetworkWait.h"
 #include "net/connection/DataHolder.h"
 #include "net/protocol/enum.pb.h"
 
@@ -57,6 +68,9 @@ public:
     static constexpr int kSendWaitMs = 5000;
     // Bytes pushed into the receive buffer at a time.
     static constexpr int kReceivePiece = 4096;
+    // Bounds of the queue of received frames (frames, bytes) unless set otherwise.
+    static constexpr std::size_t kDefaultReceiveQueueFrames = 256;
+    static constexpr std::size_t kDefaultReceiveQueueBytes = 4u << 20;
 
     SocketHelper();
     ~SocketHelper() override;
@@ -97,6 +111,12 @@ public:
     // The current connection's stop flag (true without a connection).
     bool isStopReceive() const;
     std::size_t ReceivedFrameCount() const;
+    // Bytes of the frames in the queue, and the most frames and bytes it ever held.
+    std::size_t ReceivedFrameBytes() const;
+    std::size_t MaxQueuedFrames() const { return maxQueuedFrames_.load(); }
+    std::size_t MaxQueuedBytes() const { return maxQueuedBytes_.load(); }
+    // Completed sends of the current connection whose reply has not arrived.
+    std::size_t AwaitedReplies() const;
     // Frames cut from the stream so far, over every connection of this component.
     std::size_t FramesReceived() const { return framesReceived_.load(); }
     std::size_t SendQueueCount() const { return sendDataQueue.size(); }
@@ -121,6 +141,10 @@ private:
 
     void Send();
     void OnReceive(Link& link, const std::uint8_t* data, std::size_t size);
+    // Appends a frame to the queue, waiting (on the receive side) for room; false when
+    // the connection stopped meanwhile. Before waiting it ends the waits of `arrived`
+    // and of every awaited reply.
+    bool Enqueue(Link& link, std::vector<std::uint8_t> frame, std::vector<engine::NetworkWait::Ticket>& arrived);
     void ReportOutcome(Link& link, bool connected);
     void DropLink();
 
@@ -130,7 +154,9 @@ private:
     DataHolder mDataHolder;
 
     mutable std::mutex dataQueueMutex_;
+    std::condition_variable dataQueueRoom_;  // the pump took a frame, or the connection stops
     std::deque<std::vector<std::uint8_t>> dataQueue;
+    std::size_t dataQueueBytes_ = 0;  // dataQueueMutex_
 
     std::deque<MessagePtr> sendDataQueue;
     std::deque<int> sendProtocalIdQueue;
@@ -147,6 +173,8 @@ private:
     std::atomic<int> maxReaders_{0};
     std::atomic<std::size_t> bufferCapacity_{0};
     std::atomic<std::size_t> framesReceived_{0};
+    std::atomic<std::size_t> maxQueuedFrames_{0};
+    std::atomic<std::size_t> maxQueuedBytes_{0};
     int connectionCount_ = 0;
 };
 

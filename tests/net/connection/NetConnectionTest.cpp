@@ -241,7 +241,9 @@ TEST_F(NetConnection, TheWatchdogMeasuresFromTheLatestNonPingSend) {
     EXPECT_EQ(dialogs, 1);
 }
 
-TEST_F(NetConnection, AnyReplyOfANonZeroIdStopsTheWatchdogEvenWithoutAParser) {
+// A reply of an id without a parser answers nothing: logged, the session kept, and the
+// watchdog runs on to its dialog.
+TEST_F(NetConnection, AReplyOfAnIdWithoutAParserLeavesTheWatchdogRunning) {
     StartApp(server);
     engine::LogCapture log;
     ASSERT_TRUE(ConnectAndWait());
@@ -250,12 +252,15 @@ TEST_F(NetConnection, AnyReplyOfANonZeroIdStopsTheWatchdogEvenWithoutAParser) {
     helper->SendMessage(protocol::E_C2S_BIND_INQUIRE, inquire);
     Step(0.0);
     EXPECT_TRUE(net->IsWatchdogRunning());
-    ASSERT_TRUE(StepUntil([&] { return !net->IsWatchdogRunning(); }, 5000ms, 0.0));
-    EXPECT_TRUE(
-        log.Contains("no register protocol : 11!please reg to RegisterResponse Script.", engine::LogLevel::Error));
-    EXPECT_EQ(net->GatewaySession(), server.SessionOf(0));
-    Steps(100, 0.25);
+    ASSERT_TRUE(StepUntil([&] { return log.Contains("no register protocol : 11!please reg to RegisterResponse Script.",
+                                                    engine::LogLevel::Error); },
+                          5000ms, 0.0));
+    EXPECT_TRUE(net->IsWatchdogRunning());
+    EXPECT_EQ(net->GatewaySession(), 0u);
+    Steps(79, 0.25);
     EXPECT_EQ(dialogs, 0);
+    Step(0.25);
+    EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(NetConnection, ErrorCode28ClosesShowsOneDialogAndStillDispatches) {

@@ -104,13 +104,15 @@ TEST_F(NetManagerTest, SendMessageWithoutASocketRaisesTheEventAndShowsTheDialog)
     EXPECT_FALSE(net->IsPinging());
 }
 
-TEST_F(NetManagerTest, TheWatchdogFallsBackToATimerWithoutAHostAndStopsOnAnyNonZeroReply) {
+TEST_F(NetManagerTest, TheWatchdogFallsBackToATimerWithoutAHostAndStopsOnAParsedNonZeroReply) {
     app->SetActive(false);  // the transport's component cannot host routines
     net->CheckServerResponseTimeOut(2);
     EXPECT_TRUE(net->IsWatchdogRunning());
     net->TryDeserialize(Frame(0));  // a ping reply: no
     EXPECT_TRUE(net->IsWatchdogRunning());
-    net->TryDeserialize(Frame(12345));  // an id without parser: yes
+    net->TryDeserialize(Frame(12345));  // an id without parser: no, it answers nothing
+    EXPECT_TRUE(net->IsWatchdogRunning());
+    net->TryDeserialize(Frame(2));  // an authentication reply (empty body): yes
     EXPECT_FALSE(net->IsWatchdogRunning());
     net->CheckServerResponseTimeOut(10);
     Steps(79, 0.25);
@@ -146,6 +148,34 @@ TEST(NetLogText, SecretsShowTheirLastFourCharactersOnly) {
     EXPECT_NE(header.find("28"), std::string::npos) << header;
     // Quotes and control characters in a masked tail cannot break the line.
     EXPECT_EQ(ZanGame::netlog::MaskJsonValues(R"({"account":"abcdef\"\n"})", "account"), R"({"account":"****ef\"?"})");
+}
+
+TEST(NetLogText, OutsideTextStaysOnItsLineAndIsCut) {
+    using ZanGame::netlog::OutsideText;
+    struct Case {
+        std::string in;
+        std::size_t limit;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"Rider", 1024, "Rider"},
+        {"a\nb\r\tc", 1024, "a\\x0ab\\x0d\\x09c"},
+        {"\x1b[2J\x07\x7f", 1024, "\\x1b[2J\\x07\\x7f"},
+        {"\xc2\x9b" "31m", 1024, "\\u009b31m"},                      // C1 control
+        {"\xe6\x98\xb5\xe7\xa7\xb0", 1024, "\xe6\x98\xb5\xe7\xa7\xb0"},  // UTF-8 kept
+        {"\xff\xc3(\xed\xa0\x80", 1024, "\\xff\\xc3(\\xed\\xa0\\x80"},    // not UTF-8
+        {std::string(10, 'x'), 4, "xxxx...(6 more bytes)"},
+        {"ab\xe6\x98\xb5", 3, "ab\xe6\x98\xb5"},                         // whole characters
+        {std::string("a\0b", 3), 1024, "a\\x00b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OutsideText(c.in, c.limit), c.out) << c.in;
+
+    // A message's diagnostic text is cut too.
+    protocol::rep_E_C2S_LOGIN login;
+    login.set_nick(std::string(100000, 'n'));
+    const std::string text = ZanGame::netlog::MessageText(login);
+    EXPECT_LE(text.size(), ZanGame::netlog::kMaxLoggedTextBytes + 32);
+    EXPECT_NE(text.find("more bytes)"), std::string::npos);
 }
 
 }  // namespace

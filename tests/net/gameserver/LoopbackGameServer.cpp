@@ -131,8 +131,13 @@ std::vector<std::uint8_t> LoopbackGameServer::Frame(std::uint32_t msgId, std::ui
 // ---- behaviour ------------------------------------------------------------------------------
 
 void LoopbackGameServer::Configure(const std::function<void(Behaviour&)>& change) {
-    std::lock_guard lock(mutex_);
-    change(behaviour_);
+    std::vector<Connection*> all;
+    {
+        std::lock_guard lock(mutex_);
+        change(behaviour_);
+        for (auto& c : connections_) all.push_back(c.get());
+    }
+    for (Connection* c : all) Wake(*c);  // reading may have been paused or resumed
 }
 
 Behaviour LoopbackGameServer::Current() const {
@@ -192,9 +197,35 @@ std::size_t LoopbackGameServer::PendingFrames() const {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
     for (const auto& c : connections_) {
-        if (c->open && !c->closeRequested) n += c->outgoing.size();
+        if (c->open && !c->closeRequested) n += c->outgoing.size() + c->floodLeft;
     }
     return n;
+}
+
+bool LoopbackGameServer::Flood(int connection, std::span<const std::uint8_t> frame, std::size_t count) {
+    Connection* c = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (connection < 0 || static_cast<std::size_t>(connection) >= connections_.size()) return false;
+        c = connections_[static_cast<std::size_t>(connection)].get();
+        if (!c->open || c->closeRequested) return false;
+        c->floodFrame.assign(frame.begin(), frame.end());
+        c->floodLeft = count;
+    }
+    Wake(*c);
+    return true;
+}
+
+std::size_t LoopbackGameServer::FloodLeft(int connection) const {
+    std::lock_guard lock(mutex_);
+    if (connection < 0 || static_cast<std::size_t>(connection) >= connections_.size()) return 0;
+    return connections_[static_cast<std::size_t>(connection)]->floodLeft;
+}
+
+std::vector<std::uint8_t> LoopbackGameServer::RawInput(int connection) const {
+    std::lock_guard lock(mutex_);
+    if (connection < 0 || static_cast<std::size_t>(connection) >= connections_.size()) return {};
+    return connections_[static_cast<std::size_t>(connection)]->rawInput;
 }
 
 std::size_t LoopbackGameServer::ConnectionCount() const {
@@ -328,6 +359,30 @@ bool LoopbackGameServer::WriteAll(int fd, const std::uint8_t* data, std::size_t 
     return true;
 }
 
+bool LoopbackGameServer::WriteFlood(Connection& c) {
+    for (;;) {
+        std::vector<std::uint8_t> frame;
+        {
+            std::lock_guard lock(mutex_);
+            if (c.floodLeft == 0) return true;
+            frame = c.floodFrame;  // a copy: Flood may replace it meanwhile
+        }
+        while (c.floodOffset < frame.size()) {
+            const ssize_t n = ::send(c.fd, frame.data() + c.floodOffset, frame.size() - c.floodOffset,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;  // the client holds back
+            if (n <= 0) return false;
+            c.floodOffset += static_cast<std::size_t>(n);
+        }
+        c.floodOffset = 0;
+        std::lock_guard lock(mutex_);
+        if (c.floodLeft > 0) --c.floodLeft;
+        ++framesSent_;
+        changed_.notify_all();
+    }
+}
+
 void LoopbackGameServer::Serve(int id) {
     Connection* c = nullptr;
     {
@@ -340,10 +395,12 @@ void LoopbackGameServer::Serve(int id) {
     for (;;) {
         int timeoutMs = -1;
         Behaviour b;
+        bool flooding = false;
         {
             std::lock_guard lock(mutex_);
             if (stop_ || c->closeRequested) break;
             b = behaviour_;
+            flooding = c->floodLeft > 0;
             const auto now = std::chrono::steady_clock::now();
             for (const Outgoing& o : c->outgoing) {
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(o.due - now).count();
@@ -352,11 +409,19 @@ void LoopbackGameServer::Serve(int id) {
             }
             if (closeWhenFlushed && c->outgoing.empty()) break;
         }
-        pollfd fds[2] = {{c->fd, static_cast<short>(reading ? POLLIN : 0), 0}, {c->wakeFd, POLLIN, 0}};
+        const bool readNow = reading && !b.pauseReading;
+        const short events = static_cast<short>((readNow ? POLLIN : 0) | (flooding ? POLLOUT : 0));
+        pollfd fds[2] = {{c->fd, events, 0}, {c->wakeFd, POLLIN, 0}};
         const int n = ::poll(fds, 2, timeoutMs);
         if (n < 0 && errno != EINTR) break;
         if (n > 0 && fds[1].revents != 0) Drain(c->wakeFd);
-        if (n > 0 && reading && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (n > 0 && flooding && (fds[0].revents & POLLOUT) != 0 && !WriteFlood(*c)) {
+            std::lock_guard lock(mutex_);
+            c->peerClosed = true;
+            changed_.notify_all();
+            break;
+        }
+        if (n > 0 && readNow && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             const ssize_t got = ::recv(c->fd, buffer.data(), buffer.size(), 0);
             if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
                 std::lock_guard lock(mutex_);
@@ -364,7 +429,11 @@ void LoopbackGameServer::Serve(int id) {
                 changed_.notify_all();
                 break;
             }
-            if (got > 0) {
+            if (got > 0 && b.discardInput) {
+                std::lock_guard lock(mutex_);
+                c->rawInput.insert(c->rawInput.end(), buffer.begin(), buffer.begin() + got);
+                changed_.notify_all();
+            } else if (got > 0) {
                 c->input.insert(c->input.end(), buffer.begin(), buffer.begin() + got);
                 if (!Handle(id, *c)) {
                     closeWhenFlushed = true;
@@ -462,6 +531,12 @@ void LoopbackGameServer::Answer(int id, const Request& request, std::vector<Outg
     }
     const std::uint32_t msgId = request.header.msg_id();
     if (b.withhold.count(msgId) != 0) return;
+    const auto asSent = [&](std::uint32_t replyId, const std::string& body) {
+        const auto otherBody = b.replyBody.find(replyId);
+        const auto otherId = b.replyId.find(replyId);
+        return std::pair(otherId != b.replyId.end() ? otherId->second : replyId,
+                         otherBody != b.replyBody.end() ? otherBody->second : body);
+    };
     const std::uint64_t session = b.sessionBase == 0 ? 0 : b.sessionBase + static_cast<std::uint64_t>(id);
     const auto delay = std::chrono::milliseconds(b.delayMs.count(msgId) ? b.delayMs.at(msgId) : 0);
     const auto due = std::chrono::steady_clock::now() + delay;
@@ -472,7 +547,8 @@ void LoopbackGameServer::Answer(int id, const Request& request, std::vector<Outg
             injected = injectedErrcode_;
             injectedErrcode_ = 0;
         }
-        out.push_back({due, Frame(replyId, injected != 0 ? injected : errcode, replySession, body)});
+        const auto [sentId, sentBody] = asSent(replyId, body);
+        out.push_back({due, Frame(sentId, injected != 0 ? injected : errcode, replySession, sentBody)});
     };
     auto login = [&] {
         protocol::rep_E_C2S_LOGIN m;

@@ -24,6 +24,12 @@
 // write (coalesce). A frame from the client that breaks the frame bounds is recorded
 // as bad and closes that connection. Connections are numbered 0, 1, ... in accept
 // order. Everything may be called from any thread.
+//
+// Misbehaviour, for the tests of a hostile server: replies with a body that is not
+// their message (replyBody) or under another id (replyId); a flood of one frame written
+// as fast as the client takes it (Flood); reading paused (pauseReading) so that the
+// client's sends back up; input only recorded, not cut into frames (discardInput), for
+// clients of other frame formats.
 
 #include <chrono>
 #include <condition_variable>
@@ -82,6 +88,14 @@ struct Behaviour {
     bool coalesce = false;
     // Closes the connection after answering this many requests (-1: never).
     int closeAfterRequests = -1;
+    // Replies to these ids carry these body bytes instead of their message.
+    std::map<std::uint32_t, std::string> replyBody;
+    // Replies to these ids go out under that id instead.
+    std::map<std::uint32_t, std::uint32_t> replyId;
+    // No connection reads while set (what the client sends stays in the socket buffers).
+    bool pauseReading = false;
+    // What a connection reads is only recorded (RawInput), not cut into frames.
+    bool discardInput = false;
 };
 
 struct Request {
@@ -143,6 +157,13 @@ public:
     bool Push(int connection, std::uint32_t msgId, std::string_view body, std::uint32_t errcode, std::uint64_t session);
     // Raw bytes to a connection, as they are.
     bool SendRaw(int connection, std::span<const std::uint8_t> bytes);
+    // `count` copies of one frame (see Frame) to a connection, written as fast as the
+    // socket takes them (one frame in memory); false when it is closed.
+    bool Flood(int connection, std::span<const std::uint8_t> frame, std::size_t count);
+    // Frames of the flood not written yet.
+    std::size_t FloodLeft(int connection) const;
+    // Everything a connection read while discardInput was set.
+    std::vector<std::uint8_t> RawInput(int connection) const;
     // Ends a connection with an orderly close; CloseAll ends every one.
     void Close(int connection);
     void CloseAll();
@@ -164,6 +185,10 @@ private:
         bool closeRequested = false;     // mutex_
         bool peerClosed = false;         // mutex_
         bool open = true;                // mutex_
+        std::vector<std::uint8_t> floodFrame;  // mutex_
+        std::size_t floodLeft = 0;             // mutex_
+        std::size_t floodOffset = 0;           // the serving thread: bytes of the current flood frame written
+        std::vector<std::uint8_t> rawInput;    // mutex_
         int answered = 0;
         std::thread thread;
     };
@@ -175,6 +200,8 @@ private:
     void Answer(int id, const Request& request, std::vector<Outgoing>& out);
     bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, const Behaviour& b);
     void Wake(const Connection& c) const;
+    // Writes what the socket takes of the flood without blocking; false on a failure.
+    bool WriteFlood(Connection& c);
     template <class Pred>
     bool WaitFor(std::chrono::milliseconds timeout, Pred pred) const;
 

@@ -553,7 +553,7 @@ TEST_F(AccountTest, TheTokenNeverLeaks) {
     ASSERT_NE(found, seen_.rend());
     const servicestest::SeenEvent& error = *found;
     EXPECT_EQ(error.Text(0), "token *** expired");
-    EXPECT_NE(error.Text(1).find("***"), std::string::npos);
+    EXPECT_EQ(error.Text(1), "") << "the service's raw result never reaches the scripts";
 }
 
 }  // namespace
