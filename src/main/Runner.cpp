@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,6 +19,8 @@
 #include "engine/assets/Asset.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/net/NetworkWait.h"
 #include "engine/setup/EngineSetup.h"
 #include "engine/ui/InputScript.h"
 #include "engine/device/DeviceServices.h"
@@ -31,6 +34,8 @@
 namespace zanmain {
 
 namespace {
+
+constexpr const char* kNetworkWaitSetting = "run.networkWait";
 
 void SeedRandom(const RunOptions& options) {
     if (options.seed) {
@@ -145,8 +150,45 @@ ZanGame::UpdateLauncher::ProgressReporter DownloadPrinter(std::ostream& out) {
 
 ZanGame::UpdateLauncher::OutcomeReporter OutcomePrinter(std::ostream& out) {
     return [&out](EUpgradeResult result) {
-        out << "zangame: hot update check ended: " << engine::ToText(result) << "\n" << std::flush;
+        out << "zangame: hot update check ended: " << engine::ToText(result) << " at frame "
+            << engine::Time::FrameCount() << "\n"
+            << std::flush;
     };
+}
+
+// The frame pacing of the virtual clock: at the end of every frame, wait (wall time, at
+// most `bound`) for the network work the game is waiting for (web requests in transfer,
+// replies the game server owes), so that a server that answers promptly is heard after
+// the same number of frames on any machine. Work that outlasts a whole bound is not
+// waited for again (engine::NetworkWait), so a silent server still times out on the
+// game's clock.
+void PaceByNetwork(engine::Engine& engine, std::chrono::milliseconds bound) {
+    if (bound.count() <= 0) return;
+    engine.AddHook(
+        engine::FramePhase::Cleanup, [bound] { engine::NetworkWait::WaitForPending(bound); },
+        std::numeric_limits<int>::max());
+}
+
+// The setting "run.networkWait" (seconds, 0 = no waiting) as a wall-time bound.
+std::chrono::milliseconds NetworkWaitBound(const engine::DeviceSettings& settings) {
+    constexpr double kDefaultSeconds = 1.0;
+    double seconds = settings.GetDouble(kNetworkWaitSetting, kDefaultSeconds);
+    if (!(seconds >= 0.0 && seconds <= 3600.0)) {
+        engine::Log::Warning("the setting {0} must be between 0 and 3600 seconds; {1} is used", kNetworkWaitSetting,
+                             kDefaultSeconds);
+        seconds = kDefaultSeconds;
+    }
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
+}
+
+// Prints the frame in which the game-server authentication was accepted, once.
+void WatchLogin(engine::Engine& engine, std::ostream& out) {
+    // The hook is copied when the hooks run: the flag lives outside it.
+    engine.AddHook(engine::FramePhase::Cleanup, [&out, printed = std::make_shared<bool>(false)] {
+        if (*printed || !ZanGame::LoginPlatform::IsAuthenticated()) return;
+        *printed = true;
+        out << "zangame: logged in at frame " << engine::Time::FrameCount() << "\n" << std::flush;
+    });
 }
 
 const char* AccountKind(ZanGame::PlatformType type) {
@@ -231,6 +273,8 @@ int RunGame(const RunOptions& options, std::ostream& out) {
         ZanGame::UpdateLauncher::SetProgressReporter(DownloadPrinter(out));
         ZanGame::UpdateLauncher::SetOutcomeReporter(OutcomePrinter(out));
     }
+    if (!options.realtime) PaceByNetwork(engine, NetworkWaitBound(device.Settings()));
+    WatchLogin(engine, out);
     engine::RunLimits limits;
     limits.maxFrames = options.frames;
     limits.maxSeconds = options.seconds;

@@ -126,7 +126,7 @@ std::uint16_t ClosedPort() {
 // by Stop or at the latest by the destructor, and after `limitSeconds` by itself.
 class ZanserverProcess {
 public:
-    explicit ZanserverProcess(int limitSeconds) {
+    explicit ZanserverProcess(int limitSeconds, const std::vector<std::string>& options = {}) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -136,6 +136,7 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[1]);
         const std::string seconds = std::to_string(limitSeconds);
         std::vector<std::string> args = {ZANSERVER_BINARY, "--port", "0", "--seconds", seconds};
+        args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -390,7 +391,8 @@ TEST_F(RunnerNetwork, AContentServerUpdateIsDownloadedWithItsProgressPrintedAndT
     for (size_t i = 1; i < fractions.size(); ++i) EXPECT_GT(fractions[i], fractions[i - 1]) << run.output;
     EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
     EXPECT_GE(total, bundle.size());
-    EXPECT_EQ(run.Line("zangame: hot update check ended"), "zangame: hot update check ended: UpdateSucess")
+    EXPECT_THAT(run.Line("zangame: hot update check ended"),
+                ::testing::StartsWith("zangame: hot update check ended: UpdateSucess at frame "))
         << run.output;
 
     // The new bundle and index are stored, and the scripts that ran came from them.
@@ -398,6 +400,83 @@ TEST_F(RunnerNetwork, AContentServerUpdateIsDownloadedWithItsProgressPrintedAndT
     EXPECT_THAT(ReadFile(scratch / "data" / "AssetBundles" / "download.json.txt"), HasSubstr("\"1.0.7\""));
     EXPECT_THAT(Log(), HasSubstr("Main: content 1.0.7: from the test server"));
     EXPECT_THAT(run.output, HasSubstr("zangame: start-up 100% (1.0000, scripts)"));
+}
+
+// ---- the README's walk-throughs, run as written (virtual clock), twice each -----------------
+
+// The game server walk-through: zanserver on a port of its own, zangame on the virtual
+// clock for 600 frames. Both runs log in at the same frame and measure the same ping lag.
+TEST_F(RunnerNetwork, TheGameServerWalkThroughRepeatsFrameForFrame) {
+    std::vector<std::string> loggedIn;
+    std::vector<std::string> lags;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        ZanserverProcess server(120);
+        ASSERT_FALSE(server.Address().empty()) << server.Stop();
+        const std::string data = (scratch / ("data" + std::to_string(i))).string();
+        const RunResult run = RunZangame({"--content", Packaged(), "--frames", "600", "--server", server.Address(),
+                                          "--data", data, "--log", (scratch / "run.log").string()},
+                                         120);
+        server.Stop();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_THAT(run.output, HasSubstr("zangame: frames 600, simulated 10.000 s"));
+        std::smatch m;
+        const std::string login = run.Line("zangame: login ");
+        ASSERT_TRUE(std::regex_match(login, m,
+                                     std::regex("^zangame: login succeeded, account guest, user id 10001, server " +
+                                                server.Address() + R"(, session \*\*\*\*[0-9]{4}, ping lag ([0-9]+) ms$)")))
+            << run.output;
+        lags.push_back(m[1]);
+        loggedIn.push_back(run.Line("zangame: logged in at frame "));
+        ASSERT_FALSE(loggedIn.back().empty()) << run.output;
+    }
+    EXPECT_EQ(loggedIn[0], loggedIn[1]);
+    EXPECT_EQ(lags[0], lags[1]);
+}
+
+// The hot-update walk-through: the packaged folder's remote tree over loopback http, a
+// fresh data folder, 300 frames. Both runs print the same download lines and end the
+// check with the update at the same frame.
+TEST_F(RunnerNetwork, TheHotUpdateWalkThroughRepeatsFrameForFrame) {
+    engine::nettest::LoopbackHttpServer http;
+    ASSERT_TRUE(http.IsRunning()) << http.SetupError();
+    http.ServeFolder("/Linux", Packaged() + "/Linux");
+    std::vector<std::vector<std::string>> printed;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        const std::string data = (scratch / ("data" + std::to_string(i))).string();
+        const RunResult run = RunZangame({"--content", Packaged(), "--data", data, "--frames", "300",
+                                          "--content-server", http.BaseUrl(), "--log", (scratch / "run.log").string()},
+                                         120);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_THAT(run.Line("zangame: hot update check ended"),
+                    ::testing::MatchesRegex("zangame: hot update check ended: UpdateSucess at frame [0-9]+"))
+            << run.output;
+        const std::vector<std::string> lines = run.Lines("zangame: hot update ");
+        ASSERT_GE(lines.size(), 2u) << run.output;
+        EXPECT_THAT(lines.front(), ::testing::MatchesRegex(R"(zangame: hot update [0-9]+/[0-9]+ bytes \([0-9.]+\))"));
+        printed.push_back(lines);
+    }
+    EXPECT_EQ(printed[0], printed[1]);
+}
+
+// A server that never answers the authentication: the frame pacing waits for the reply
+// once, then the game runs on its own clock and the watchdog gives up after 20 s of game
+// time (frame 1200 and a few), well within the run's wall-time limit.
+TEST_F(RunnerNetwork, ASilentServerStillTimesOutOnTheGameClock) {
+    ZanserverProcess server(120, {"--withhold", "2"});
+    ASSERT_FALSE(server.Address().empty()) << server.Stop();
+    std::vector<std::string> args = BaseArgs();
+    for (const char* a : {"--frames", "1500", "--server"}) args.emplace_back(a);
+    args.push_back(server.Address());
+    const RunResult run = RunZangame(args, 120);
+    const std::string served = server.Stop();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("zangame: frames 1500, simulated 25.000 s"));
+    EXPECT_THAT(served, HasSubstr("connection 0: request 2 ("));
+    EXPECT_THAT(Log(), HasSubstr("no reply from the server within 20 s"));
+    EXPECT_THAT(run.Line("zangame: login "), ::testing::StartsWith("zangame: login failed, account guest, user id 0"))
+        << run.output;
 }
 
 }  // namespace
