@@ -77,7 +77,7 @@ struct SocketHelper::Link {
     std::size_t queueBytes = kDefaultReceiveQueueBytes;
 
     // Replies awaited, oldest first (main thread adds, the receive side takes).
-    mutable std::mutex awaitedMutex;
+    std::mutex awaitedMutex;
     std::vector<Awaited> awaited;
 
     void Await(std::uint32_t id) {
@@ -104,10 +104,6 @@ struct SocketHelper::Link {
             gone.swap(awaited);
         }
     }
-    std::size_t AwaitedCount() const {
-        std::lock_guard lock(awaitedMutex);
-        return awaited.size();
-    }
 
     // Last member: destroyed (its worker joined) before the rest.
     std::unique_ptr<engine::TcpSocket> socket;
@@ -132,13 +128,6 @@ std::size_t SocketHelper::ReceivedFrameCount() const {
     std::lock_guard lock(dataQueueMutex_);
     return dataQueue.size();
 }
-
-std::size_t SocketHelper::ReceivedFrameBytes() const {
-    std::lock_guard lock(dataQueueMutex_);
-    return dataQueueBytes_;
-}
-
-std::size_t SocketHelper::AwaitedReplies() const { return link_ ? link_->AwaitedCount() : 0; }
 
 bool SocketHelper::isConnect() const { return link_ && !link_->dead.load() && link_->socket->IsConnected(); }
 

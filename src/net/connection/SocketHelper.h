@@ -111,12 +111,9 @@ public:
     // The current connection's stop flag (true without a connection).
     bool isStopReceive() const;
     std::size_t ReceivedFrameCount() const;
-    // Bytes of the frames in the queue, and the most frames and bytes it ever held.
-    std::size_t ReceivedFrameBytes() const;
+    // The most frames and bytes the queue of received frames ever held.
     std::size_t MaxQueuedFrames() const { return maxQueuedFrames_.load(); }
     std::size_t MaxQueuedBytes() const { return maxQueuedBytes_.load(); }
-    // Completed sends of the current connection whose reply has not arrived.
-    std::size_t AwaitedReplies() const;
     // Frames cut from the stream so far, over every connection of this component.
     std::size_t FramesReceived() const { return framesReceived_.load(); }
     std::size_t SendQueueCount() const { return sendDataQueue.size(); }
