@@ -23,6 +23,8 @@
 #include "presentation/boot/BootSetup.h"
 #include "presentation/dialogs/ComfirmTipsView.h"
 #include "presentation/dialogs/UISpin.h"
+#include "presentation/lua/LuaComponentsSetup.h"
+#include "presentation/widgets/WidgetsSetup.h"
 
 namespace ZanGame {
 
@@ -46,6 +48,8 @@ bool RegisterGameComponents() {
     ok = engine::ComponentRegistry::Register<AsyncSpriteLoader>("AsyncSpriteLoader") && ok;
     ok = engine::ComponentRegistry::Register<AsyncTextureLoader>("AsyncTextureLoader") && ok;
     ok = engine::ComponentRegistry::Register<EntityView>("EntityView") && ok;
+    ok = RegisterLuaComponents() && ok;
+    ok = RegisterWidgetComponents() && ok;
     // The combat rules at their world positions.
     RegisterAttributeParts();
     RegisterEffectParts();
@@ -57,6 +61,8 @@ void RegisterGameLuaExports() {
     RegisterNetServicesExports();  // "net.connection" first, then "net.services"
     RegisterEntityLuaExports();
     RegisterAppLuaExports();
+    RegisterLuaComponentExports();  // "presentation.lua" first, then "presentation.widgets"
+    RegisterWidgetExports();
 }
 
 bool RegisterGameShaders() {

@@ -20,6 +20,8 @@
 #include "engine/device/SystemLanguage.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/tween/Ease.h"
+#include "presentation/lua/LuaComponentsSetup.h"
+#include "presentation/widgets/WidgetsSetup.h"
 
 namespace {
 
@@ -99,6 +101,15 @@ const std::vector<ClassCase>& ShellClasses() {
         {"Button", {"onClick E"}},
         {"Time", {"deltaTime S F R", "unscaledDeltaTime S F R", "time S F R", "timeScale S F R"}},
         {"RoutineHandle", {"Stop I", "isRunning F R"}},
+        // The event records handed to the scripts (copies).
+        {"BaseEventData", {"used F R", "selectedObject F R"}},
+        {"AxisEventData", {"moveVector F", "moveDir F"}},
+        {"PointerEventData",
+         {"new C", "pointerId F", "button F", "position F", "delta F", "pressPosition F", "scrollDelta F",
+          "clickCount F", "clickTime F", "eligibleForClick F", "dragging F", "useDragThreshold F", "pointerEnter F R",
+          "pointerPress F R", "rawPointerPress F R", "pointerDrag F R", "pointerCurrentRaycastObject F R",
+          "isPointerMoving F R", "isScrolling F R"}},
+        {"Collision", {"sceneObject F R", "relativeVelocity F R", "impulse F R", "contactCount F R", "contactPoints F R"}},
         // Assets are opaque.
         {"Asset", {}},
         {"TextAsset", {}},
@@ -235,6 +246,76 @@ TEST_F(ExportMembersTest, UnknownMembersNameClassAndMember) {
         const std::string message = ErrorOf(c.chunk);
         EXPECT_NE(message.find(c.message), std::string::npos) << c.chunk << " -> " << message;
     }
+}
+
+// The presentation layer's script components, forwarders and widgets, as their areas
+// export them (added for this case only: the registry test below expects the shell's).
+TEST(PresentationExports, EveryClassHasExactlyItsListedMembers) {
+    const std::vector<ClassCase> cases = {
+        {"LuaBehaviour",
+         {"Init I", "LuaObject F R", "CallLuaMethod I", "CallDelay I", "StopDelayCall I", "CallStop I",
+          "_scriptName F", "_scriptClassName F"}},
+        {"LuaView", {}},
+        {"ViewContent",
+         {"View F", "OnDestroyed F", "ChangeOrder I", "GetComponentInPath I", "DestroySceneObject I",
+          "DestroySceneObjectImmediate I"}},
+        {"SceneDrag",
+         {"pointerDown E", "pointerDrag E", "pointerUp E", "OnPointerDown I", "OnDrag I", "OnPointerUp I"}},
+        {"PointerHandler",
+         {"PointerClick E", "PointerDown E", "PointerUp E", "PointerEnter E", "PointerExit E", "OnPointerClick I",
+          "OnPointerDown I", "OnPointerUp I", "OnPointerEnter I", "OnPointerExit I"}},
+        {"DragDropHandler",
+         {"BeginDrag E", "Drag E", "EndDrag E", "Drop E", "OnBeginDrag I", "OnDrag I", "OnEndDrag I", "OnDrop I"}},
+        {"ScrollHandler", {"Scroll E", "OnScroll I"}},
+        {"MoveHandler", {"Move E", "OnMove I"}},
+        {"SelectHandler",
+         {"Select E", "UpdateSelected E", "Deselect E", "OnSelect I", "OnUpdateSelected I", "OnDeselect I"}},
+        {"MouseHandler",
+         {"MouseDown E", "MouseDrag E", "MouseEnter E", "MouseExit E", "MouseOver E", "MouseUp E",
+          "MouseUpAsButton E"}},
+        {"CollisionHandler", {"CollisionEnter E", "CollisionExit E", "CollisionStay E"}},
+        {"ParticleSystemHandler", {"ParticleSystemStoped E"}},
+        {"AnimatorHandler", {"AnimatorIK E", "AnimatorMove E"}},
+        {"UpdateHandler", {"OnStart E", "OnUpdate E", "OnFixedUpdate E", "OnLateUpdate E"}},
+        {"EnableHandler", {"Enabled E", "Disabled E"}},
+        {"DestroyHandler", {"Destroyed E"}},
+        {"ApplicationHandler", {"Focus E", "Pause E", "Quit E"}},
+        {"IMGUIHandler", {"DrawGUI E"}},
+        {"CanvasOrder", {"OnOrderChanged I", "orderOffset F"}},
+        {"SpriteRendererOrder", {"OnOrderChanged I", "orderOffset F"}},
+        {"ParticleSystemOrder", {"OnOrderChanged I", "orderOffset F"}},
+        {"SafeArea", {"UpdateSafeArea I", "ignoreX F", "ignoreY F", "Sim S F"}},
+        {"UIBezierFlyImgs",
+         {"time_perDelay F", "flyMoveSpeed F", "radius F", "time_stop1 F", "startAction E", "stepEndAction E",
+          "endAction E", "DoAnimation I", "GenControlPoints I", "GenRandomPos S", "Bezier3P S", "Bezier4P S"}},
+        {"UAFlyData", {"frame F R", "idx F R", "go F R"}},
+        {"RecyclingListView", {}},
+        {"TollvanGridView",
+         {"mLoopListView F", "mItemCountPerRow F", "mItemTotalCount F", "RowPrefab F", "isInit F", "luaBehaviour F",
+          "ResetCount I", "SceneObjectInitByLua I", "InitRowGOByLua I", "OnClickItem I"}},
+    };
+    ZanGame::RegisterLuaComponentExports();
+    ZanGame::RegisterWidgetExports();
+    engine::Engine::Reset();
+    {
+        engine::LuaVm vm;
+        EXPECT_TRUE(ZanGame::LuaExports::InstallAll(vm));
+        for (const ClassCase& c : cases) {
+            ASSERT_TRUE(vm.HasClass(c.cls)) << c.cls;
+            EXPECT_EQ(Listed(vm, c.cls), Sorted(c.members)) << c.cls;
+        }
+        // Not exported: the forwarders nothing in the scripts reaches.
+        for (const char* cls : {"SceneClick", "UIDragEventHandler", "AnimationHandler", "TransformHandler", "RenderVis"}) {
+            EXPECT_FALSE(vm.HasClass(cls)) << cls;
+        }
+        EXPECT_EQ(vm.DoString("return SimDevice.iPhoneXsMax").front().AsInteger(), 2);
+        ZanGame::LuaExports::ReleaseAll(vm);
+        vm.Shutdown();
+    }
+    EXPECT_TRUE(ZanGame::LuaExports::Remove("presentation.lua"));
+    EXPECT_TRUE(ZanGame::LuaExports::Remove("presentation.widgets"));
+    scriptingtest::ResetShell();
+    engine::Engine::Reset();
 }
 
 TEST(LuaExportsRegistry, ShellAreasComeFirstAndLaterAreasAddThemselves) {

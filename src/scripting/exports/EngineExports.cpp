@@ -1,6 +1,7 @@
 // The engine surface the scripts' own screens use: scene objects and their
 // transforms, components, instantiating and destroying, time, text, image and button,
-// the asset classes (opaque), routine handles, and the engine's enumeration tables.
+// the asset classes (opaque), routine handles, the engine's enumeration tables, and the
+// UI event and contact records (EventRecordExports.cpp).
 
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scripting/LuaExports.h"
+#include "scripting/exports/EventRecords.h"
 #include "scripting/exports/ExportSupport.h"
 #include "scripting/exports/ShellExports.h"
 
@@ -208,6 +210,7 @@ void ExportEngine(engine::LuaVm& vm) {
     ExportTimeAndRoutines(vm, check);
     ExportEnums(vm, check);
     check.Finish();
+    ExportEventRecords(vm);
 }
 
 }  // namespace ZanGame::lua_exports

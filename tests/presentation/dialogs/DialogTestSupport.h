@@ -47,9 +47,11 @@ inline const std::string& PackedFolder() {
         const fs::path out = ScratchRoot() / "packed";
         fs::remove_all(ScratchRoot());
         const fs::path source = fs::path(ZAN_SOURCE_DIR) / "content";
-        fs::create_directories(content / "Assets" / "BundleResources");
-        fs::copy(source / "Assets" / "BundleResources" / "UIPrefabs", content / "Assets" / "BundleResources" / "UIPrefabs",
-                 fs::copy_options::recursive);
+        // Only the dialogs' folder: the other screens' templates name components these
+        // suites do not link.
+        fs::create_directories(content / "Assets" / "BundleResources" / "UIPrefabs");
+        fs::copy(source / "Assets" / "BundleResources" / "UIPrefabs" / "Common",
+                 content / "Assets" / "BundleResources" / "UIPrefabs" / "Common", fs::copy_options::recursive);
         fs::copy_file(source / "ProjectSettings.json", content / "ProjectSettings.json");
         fs::create_directories(out);
         std::ofstream(content / "pack.json")
