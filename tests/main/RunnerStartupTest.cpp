@@ -4,6 +4,7 @@
 // check, plays, and fetches the dropped file again.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -19,7 +20,6 @@
 #include "assets/hotupdate/DownloadFileData.h"
 #include "engine/assets/Sha1.h"
 #include "engine/json/Writer.h"
-#include "engine/net/NetTestUtil.h"
 #include "engine/net/support/LoopbackHttpServer.h"
 #include "main/Runner.h"
 
@@ -69,6 +69,26 @@ const DownloadFileIndex* Entry(const DownloadFileData& index, const std::string&
     return nullptr;
 }
 
+// A fresh folder below the system's temporary folder ($TMPDIR), removed with the test.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "zan_runner_XXXXXX").string();
+        if (const char* made = ::mkdtemp(pattern.data())) path_ = made;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
 struct Launched {
     int code = 0;
     std::string output;
@@ -79,7 +99,8 @@ struct Launched {
 
 class RunnerStartupTest : public ::testing::Test {
 protected:
-    engine::nettest::TempFolder scratch;
+    void SetUp() override { ASSERT_FALSE(scratch.Path().empty()) << "no temporary folder"; }
+    Scratch scratch;
 
     // Runs the zangame executable once, as a process of its own (bounded by `timeout`).
     Launched Launch(const std::string& content, const std::string& contentServer = {}) {
@@ -171,6 +192,7 @@ struct DamageCase {
 class StoredDownloadTest : public RunnerStartupTest, public ::testing::WithParamInterface<DamageCase> {
 protected:
     void SetUp() override {
+        RunnerStartupTest::SetUp();
         ASSERT_TRUE(server.IsRunning()) << server.SetupError();
         server.ServeFolder("/Linux", Packaged() + "/Linux");
     }
