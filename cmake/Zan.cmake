@@ -16,10 +16,11 @@ endif()
 # AddressSanitizer; the fuzz targets link libFuzzer itself (tests/fuzz).
 if(ZAN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "ZAN_FUZZ needs clang (cmake --preset fuzz sets it)")
+    message(FATAL_ERROR "ZAN_FUZZ needs clang (cmake --preset fuzz sets clang 16)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+                      -fno-sanitize-recover=undefined
+                      -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/sanitizer-ignorelist.txt)
   add_link_options(-fsanitize=address,undefined)
   # The default builds keep the code warning-free; a warning only clang gives does not
   # stop a fuzzing run.

@@ -6,10 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "FuzzTargets.h"
+
+namespace zanfuzz {
+// Test names and messages show the target's name.
+void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
+}  // namespace zanfuzz
 
 namespace {
 

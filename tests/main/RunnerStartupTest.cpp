@@ -149,6 +149,8 @@ struct FailureCase {
     const char* reason;  // part of the printed failure
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class RunnerStartupFailureTest : public RunnerStartupTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(RunnerStartupFailureTest, PrintsTheFailureAndExitsWithItsCode) {
@@ -188,6 +190,8 @@ struct DamageCase {
     std::function<void(const fs::path& stored)> damage;
     bool serverOnSecondLaunch;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class StoredDownloadTest : public RunnerStartupTest, public ::testing::WithParamInterface<DamageCase> {
 protected:

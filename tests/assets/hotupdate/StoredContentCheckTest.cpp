@@ -42,6 +42,8 @@ struct CheckCase {
     bool drops;                                                    // something is dropped (logged)
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
 class StoredContentCheckTest : public ::testing::TestWithParam<CheckCase> {
 protected:
     void SetUp() override {

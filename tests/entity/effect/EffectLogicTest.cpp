@@ -190,6 +190,7 @@ struct HealEndCase {
     float hit;
     float hpBeforeEnd;
 };
+void PrintTo(const HealEndCase& c, std::ostream* os) { *os << c.name; }
 class EffectHealEndTest : public EffectLogicTest, public ::testing::WithParamInterface<HealEndCase> {};
 
 TEST_P(EffectHealEndTest, TheEndOfALastingHealTakesNothingBack) {
