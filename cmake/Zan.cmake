@@ -12,6 +12,27 @@ if(ZAN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build: every object is instrumented for libFuzzer's coverage and checked by
+# AddressSanitizer; the fuzz targets link libFuzzer itself (tests/fuzz).
+if(ZAN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZAN_FUZZ needs clang (cmake --preset fuzz sets clang 16)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined
+                      -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/sanitizer-ignorelist.txt)
+  add_link_options(-fsanitize=address,undefined)
+  # The default builds keep the code warning-free; a warning only clang gives does not
+  # stop a fuzzing run.
+  list(REMOVE_ITEM ZAN_WARNINGS -Werror)
+endif()
+
+# The ThreadSanitizer build of the suites labelled "tsan" (the connection tests).
+if(ZAN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # zan_library(<name> [DEPS <targets...>])
 # Builds every .cpp of the calling folder into a static library <name>.
 function(zan_library name)

@@ -12,6 +12,7 @@ PACKAGES=(
   libssl-dev
   libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

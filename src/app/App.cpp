@@ -12,6 +12,7 @@
 #include "base/EventManager.h"
 #include "base/EventType.h"
 #include "base/ServiceManager.h"
+#include "base/StartupFailure.h"
 #include "assets/AssetHost.h"
 #include "config/GameConst.h"
 #include "config/ITextAssetSource.h"
@@ -276,6 +277,10 @@ engine::Routine App::StartUp() {
     if (ResourceManager::Instance()->ManifestFailed()) {
         startupFailed_ = true;
         engine::Log::Error("App: start-up stops: the asset bundles cannot be opened without their manifest");
+        StartupFailure::Report("the bundle manifest cannot be opened (" +
+                               ResourceManager::Instance()->GetAssetBundlePath(
+                                   std::string(engine::kManifestBundleName)) +
+                               ")");
         co_return;
     }
     TextAssets::SetSource(std::make_shared<BundleTextAssetSource>());

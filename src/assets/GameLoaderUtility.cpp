@@ -310,7 +310,7 @@ void GameLoaderUtility::AddRoadResources(GameLoaderInfo& info, const RoadDataInf
 
 void GameLoaderUtility::AddMonsters(GameLoaderInfo& info, std::int32_t type) {
     for (const std::shared_ptr<MonsterInfo>& monster : DataManager::Instance()->GetDataList<MonsterInfo>()) {
-        if (static_cast<std::int32_t>(monster->type) != type || !CheckMonsterTheme(&monster->themes)) continue;
+        if (static_cast<std::int32_t>(monster->type) != type || !CheckMonsterTheme(monster->themes.get())) continue;
         if (!monster->prefabs.empty()) info.AddResourceName(JointPrefab(monster->prefabs, EJointStringType::Monster));
         if (!monster->splitPrefabs.empty())
             info.AddResourceName(JointPrefab(monster->splitPrefabs, EJointStringType::Monster));

@@ -83,10 +83,21 @@ engine::Routine ResourceManager::RunInitialize(std::weak_ptr<Token> alive, Resou
     co_await engine::NextFrame{};
 }
 
+engine::AssetBundle* ResourceManager::OpenStoredOrPackaged(const std::string& bundleName) const {
+    const std::string file = GetAssetBundlePath(bundleName);
+    engine::AssetBundle* bundle = engine::AssetDatabase::Current().OpenBundle(file);
+    const std::string packaged = engine::Paths::Join(StreamingAssetBundlePath(), bundleName);
+    if (bundle == nullptr && file != packaged) {
+        engine::Log::Warning("The stored bundle {0} does not open: its packaged copy is used", file);
+        bundle = engine::AssetDatabase::Current().OpenBundle(packaged);
+    }
+    return bundle;
+}
+
 bool ResourceManager::ReadManifest() {
     const std::string file = GetAssetBundlePath(std::string(engine::kManifestBundleName));
     engine::Log::Info("mani:{0}", file);
-    engine::AssetBundle* bundle = engine::AssetDatabase::Current().OpenBundle(file);
+    engine::AssetBundle* bundle = OpenStoredOrPackaged(std::string(engine::kManifestBundleName));
     if (bundle == nullptr) {
         _manifestFailed = true;
         engine::Log::Error("The bundle manifest cannot be opened: {0}", file);
@@ -129,7 +140,7 @@ std::shared_ptr<AssetBundleRef> ResourceManager::OpenBundleFile(const std::strin
     // The name joins a folder path, so it must stay inside that folder.
     engine::AssetBundle* bundle = nullptr;
     if (engine::Paths::IsSafeRelativeName(bundleName)) {
-        bundle = engine::AssetDatabase::Current().OpenBundle(GetAssetBundlePath(bundleName));
+        bundle = OpenStoredOrPackaged(bundleName);
     }
     if (bundle == nullptr) {
         engine::Log::Error("Bundle Not Found :{0}", bundleName);

@@ -8,7 +8,8 @@
 //
 // Bundle files are looked for in the stored download folder (the writable folder's
 // "AssetBundles", filled by the hot update) first and in the packaged "AssetBundles"
-// folder second, so bundles brought by an update are the ones that load.
+// folder second, so bundles brought by an update are the ones that load. A stored
+// bundle that does not open is passed over (logged) for its packaged copy.
 //
 //     engine::RoutineHandle r = host->StartRoutine(ResourceManager::Instance()->Initialize(
 //         ResourceManager::AssetMode::AssetBundle, [](float f, ELoadMode stage) { ... }));
@@ -136,6 +137,9 @@ private:
                                                    BundleProgressCallback callback);
     std::shared_ptr<AssetBundleRef> OpenBundleFile(const std::string& bundleName);
     bool ReadManifest();
+    // Opens the bundle file GetAssetBundlePath names; a stored copy that does not open is
+    // passed over for the packaged one. Null when neither opens.
+    engine::AssetBundle* OpenStoredOrPackaged(const std::string& bundleName) const;
     void WatchCompletion(const std::shared_ptr<engine::AssetOperation>& operation,
                          const std::shared_ptr<AsyncAssetRef>& handle, AsyncCallback callback);
 

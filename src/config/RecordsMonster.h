@@ -8,6 +8,7 @@
 
 #include "config/ConfigEnums.h"
 #include "config/InfoData.h"
+#include "config/NullableList.h"
 #include "engine/core/Reflection.h"
 
 namespace ZanGame {
@@ -44,7 +45,8 @@ struct MonsterInfo : InfoData {
     std::string animation;            // animation state file name
     std::vector<std::string> behaviors;
     std::vector<float> attributes;
-    std::vector<std::int32_t> themes;  // road themes it is spawned on
+    // Road themes it is spawned on; a record without the list is spawned on every theme.
+    NullableList<std::int32_t> themes;
 };
 ZAN_RECORD_DERIVED(MonsterInfo, InfoData, hpBarOffsetY, nameId, type, tetanic, cutPrefab, prefabs, splitPrefabs,
                    meshSplitId, headshotPrefab, enterCollisionTime, colliderEffectId, radius, radiusCenter, animation,

@@ -12,6 +12,7 @@
 #include "app/App.h"
 #include "app/GameSetup.h"
 #include "app/launcher/UpdateLauncher.h"
+#include "base/StartupFailure.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
@@ -275,6 +276,12 @@ int RunGame(const RunOptions& options, std::ostream& out) {
     }
     if (!options.realtime) PaceByNetwork(engine, NetworkWaitBound(device.Settings()));
     WatchLogin(engine, out);
+    // A start-up that fails ends the run at once; the failure decides the exit code.
+    std::string startupFailure;
+    ZanGame::StartupFailure::SetReporter([&startupFailure](const std::string& reason) {
+        if (startupFailure.empty()) startupFailure = reason;
+        engine::Application::Quit(kStartupFailedExitCode);
+    });
     engine::RunLimits limits;
     limits.maxFrames = options.frames;
     limits.maxSeconds = options.seconds;
@@ -285,16 +292,18 @@ int RunGame(const RunOptions& options, std::ostream& out) {
     char summary[200];
     std::snprintf(summary, sizeof summary, "zangame: frames %lld, simulated %.3f s, wall %.3f s (%.1fx real time)\n",
                   result.frames, result.simulatedSeconds, result.wallSeconds, speed);
+    if (!startupFailure.empty()) out << "zangame: start-up failed: " << startupFailure << "\n";
     out << "zangame: run ended by " << (result.quitRequested ? "quit" : "budget") << ", exit code "
         << result.exitCode << "\n"
         << summary << LoginSummary() << CombatSummary(combat);
+    ZanGame::StartupFailure::SetReporter(nullptr);
     ZanGame::App::SetProgressReporter(nullptr);
     ZanGame::UpdateLauncher::SetProgressReporter(nullptr);
     ZanGame::UpdateLauncher::SetOutcomeReporter(nullptr);
     engine::Application::RemoveQuitHook(saveHook);
     engine::DeviceServices::Install(nullptr);
     engine::Log::CloseFile();
-    return result.exitCode;
+    return startupFailure.empty() ? result.exitCode : kStartupFailedExitCode;
 }
 
 }  // namespace zanmain

@@ -13,6 +13,7 @@
 #include "config/RecordsMonster.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/json/Reader.h"
 
 namespace {
 
@@ -72,16 +73,25 @@ TEST_F(AssetsTest, JoinerCachesAreKeyedByKindAndName) {
 }
 
 TEST_F(AssetsTest, MonsterThemeTest) {
+    // The lists as monster records read them: absent, empty, with and without the theme.
+    ZanGame::MonsterInfo absent, null, none, holds, lacks;
+    ASSERT_TRUE(engine::json::Read(R"({"id": 1})", absent));
+    ASSERT_TRUE(engine::json::Read(R"({"id": 1, "themes": null})", null));
+    ASSERT_TRUE(engine::json::Read(R"({"id": 2, "themes": []})", none));
+    ASSERT_TRUE(engine::json::Read(R"({"id": 3, "themes": [1, 3]})", holds));
+    ASSERT_TRUE(engine::json::Read(R"({"id": 4, "themes": [1, 2]})", lacks));
+    EXPECT_FALSE(absent.themes.has_value());
+    EXPECT_FALSE(null.themes.has_value());
+    EXPECT_TRUE(none.themes.has_value());
     auto road = std::make_shared<ZanGame::MapRoadInfo>();
     road->theme = 3;
-    const std::vector<std::int32_t> none, holds{1, 3}, lacks{1, 2};
-    EXPECT_TRUE(Loader()->CheckMonsterTheme(nullptr));
-    EXPECT_FALSE(Loader()->CheckMonsterTheme(&holds)) << "no current road";
+    EXPECT_TRUE(Loader()->CheckMonsterTheme(absent.themes.get()));
+    EXPECT_FALSE(Loader()->CheckMonsterTheme(holds.themes.get())) << "no current road";
     Loader()->SetCurrentMapRoadInfo(road);
-    EXPECT_TRUE(Loader()->CheckMonsterTheme(nullptr));
-    EXPECT_FALSE(Loader()->CheckMonsterTheme(&none));
-    EXPECT_TRUE(Loader()->CheckMonsterTheme(&holds));
-    EXPECT_FALSE(Loader()->CheckMonsterTheme(&lacks));
+    EXPECT_TRUE(Loader()->CheckMonsterTheme(absent.themes.get()));
+    EXPECT_FALSE(Loader()->CheckMonsterTheme(none.themes.get()));
+    EXPECT_TRUE(Loader()->CheckMonsterTheme(holds.themes.get()));
+    EXPECT_FALSE(Loader()->CheckMonsterTheme(lacks.themes.get()));
 }
 
 TEST(GameLoaderInfoTest, ListsKeepFirstAdditionsOnly) {
@@ -131,7 +141,8 @@ protected:
             R"([{"id": 1, "type": 2, "prefabs": "m1", "splitPrefabs": "m1_split", "themes": [1]},
                 {"id": 2, "type": 2, "prefabs": "m2", "themes": [2]},
                 {"id": 3, "type": 2, "prefabs": "m3", "themes": []},
-                {"id": 4, "type": 3, "prefabs": "m4", "themes": [1]}])");
+                {"id": 4, "type": 3, "prefabs": "m4", "themes": [1]},
+                {"id": 5, "type": 2, "prefabs": "m2"}])");
         Put("Config/PreloadInfo.json.txt",
             R"([{"id": 1, "preloadList": [{"names": ["anim_1"], "type": 1}, {"names": ["beh_1"], "type": 2}]}])");
         Put("Config/road_intro.json.txt",
@@ -220,6 +231,7 @@ TEST_F(CombatLoadTest, LevelListsEveryTemplateOnceInOrderAndEveryDocument) {
                                    "Prefabs/props/coin.prefab",
                                    "Prefabs/monster/m1.prefab",
                                    "Prefabs/monster/m1_split.prefab",
+                                   "Prefabs/monster/m2.prefab",
                                    "Prefabs/map/road_a.prefab",
                                    "Prefabs/mapEnvironment/1005_1.prefab",
                                    "Prefabs/map/road_b.prefab",

@@ -391,7 +391,9 @@ TEST_F(ContentPack, LevelRoadSequenceAndObjectLists) {
                 ASSERT_EQ(o.type, EObjectsType::Monster);
                 bool found = false;
                 for (const auto& [mid, m] : monsters) {
-                    bool themed = std::find(m->themes.begin(), m->themes.end(), road->theme) != m->themes.end();
+                    const auto& themes = m->themes.values();
+                    const bool themed = !m->themes.has_value() ||
+                                        std::find(themes.begin(), themes.end(), road->theme) != themes.end();
                     found |= static_cast<int>(m->type) == o.objectId && themed;
                 }
                 EXPECT_TRUE(found) << "no monster of type " << o.objectId << " for theme " << road->theme;

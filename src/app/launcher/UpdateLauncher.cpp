@@ -6,12 +6,15 @@
 
 #include "app/launcher/UpdateLogData.h"
 #include "assets/hotupdate/AssetBundleUtilities.h"
+#include "assets/hotupdate/StoredContentCheck.h"
+#include "base/StartupFailure.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetOperation.h"
 #include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/device/Files.h"
+#include "engine/device/Paths.h"
 #include "engine/json/Writer.h"
 #include "engine/net/Url.h"
 #include "net/SdkManager.h"
@@ -111,6 +114,12 @@ void UpdateLauncher::DownloadFinish(EUpgradeResult result, const DownloadFileDat
             break;
     }
     UpdateLogNotice(result);
+    if (result == EUpgradeResult::LargeVersion) {
+        StartupFailure::Report("a newer installation package is needed (content version " +
+                               (webRequestFile ? webRequestFile->GetWebVersion() : std::string("unknown")) + ")");
+    } else if (result != EUpgradeResult::Sucess && result != EUpgradeResult::UpdateSucess) {
+        StartupFailure::Report("the hot-update check ended with " + engine::ToText(result));
+    }
 }
 
 void UpdateLauncher::OnError() {
@@ -217,7 +226,7 @@ engine::Routine UpdateLauncher::StartLaunch(DownloadFileData data) {
     if (state != LaunchState::Launch) co_return;
     engine::SceneObject* application = app.Get();
     if (application == nullptr) {
-        engine::Log::Error("The launcher has no application object to start");
+        StartupFailure::Report("the launcher has no application object to start");
         co_return;
     }
     application->SetActive(true);
@@ -229,25 +238,33 @@ engine::Routine UpdateLauncher::LoadLocalStreaming(DownloadFileData data) {
     for (progress = 0; progress < count; ++progress) {
         const DownloadFileIndex& entry = data.files[static_cast<size_t>(progress)];
         if (!entry.preload) continue;
-        const std::string path = AssetBundleUtilities::GetAssetPath(entry.fileName);
-        if (path.empty() || !engine::Files::FileExists(path)) {
-            engine::Log::Error("The preload file {0} is missing ({1})", entry.fileName, path);
-            state = LaunchState::LoadFileError;
-            OnError();
-            co_return;
-        }
-        std::shared_ptr<engine::BundleRequest> request = engine::AssetDatabase::Current().OpenBundleAsync(path);
-        while (!request->IsDone()) {
-            Progress(request->Progress());
-            co_await engine::NextFrame{};
-        }
-        if (request->GetBundle() == nullptr) {
+        // A stored copy that does not open is dropped and the packaged copy tried.
+        for (;;) {
+            const std::string path = AssetBundleUtilities::GetAssetPath(entry.fileName);
+            if (path.empty() || !engine::Files::FileExists(path)) {
+                engine::Log::Error("The preload file {0} is missing ({1})", entry.fileName, path);
+                FailPreload("the preload file " + entry.fileName + " is missing (" + path + ")");
+                co_return;
+            }
+            std::shared_ptr<engine::BundleRequest> request = engine::AssetDatabase::Current().OpenBundleAsync(path);
+            while (!request->IsDone()) {
+                Progress(request->Progress());
+                co_await engine::NextFrame{};
+            }
+            if (request->GetBundle() != nullptr) break;
+            const bool stored = path == engine::Paths::Join(AssetBundleUtilities::DownloadPath(), entry.fileName);
+            if (stored && StoredContentCheck::DropStoredFile(entry.fileName, "it does not open as a bundle")) continue;
             engine::Log::Error("The preload file {0} does not open as a bundle ({1})", entry.fileName, path);
-            state = LaunchState::LoadFileError;
-            OnError();
+            FailPreload("the preload file " + entry.fileName + " does not open as a bundle (" + path + ")");
             co_return;
         }
     }
+}
+
+void UpdateLauncher::FailPreload(const std::string& reason) {
+    state = LaunchState::LoadFileError;
+    OnError();
+    StartupFailure::Report(reason);
 }
 
 void UpdateLauncher::OnQuit() { engine::Application::Quit(-1); }

@@ -16,7 +16,10 @@
 // Outcomes: nothing new or an update applied -> preload and start; a newer installation
 // package needed -> the new-version notice and its button (opens the download path joined
 // with the channel name + ".apk"); any failed check -> the retry button (checks again);
-// a preload file that is missing or does not open -> the retry button (preloads again).
+// a preload file that is missing or does not open -> the retry button (preloads again);
+// a stored preload file that does not open is dropped first and its packaged copy
+// tried. Every outcome that keeps the game from starting is also reported as a
+// start-up failure (StartupFailure), which the headless runner turns into its exit code.
 // Every outcome but "nothing new" is reported through SdkManager::Event("updata", ...).
 // A click disables both buttons until its outcome. While downloading, progress is written
 // to the log (bytes and percent) at every tenth.
@@ -110,6 +113,8 @@ public:
 
 private:
     void SetButtonsInteractable(bool interactable);
+    // LoadFileError, its notice and the start-up failure report.
+    void FailPreload(const std::string& reason);
     void EndBusy();
     engine::Delegate<void()> UpdateHandler();
 

@@ -6,6 +6,7 @@
 #include "assets/hotupdate/AssetBundleFileManager.h"
 #include "assets/hotupdate/AssetBundleUtilities.h"
 #include "assets/hotupdate/ContentVersion.h"
+#include "assets/hotupdate/StoredContentCheck.h"
 #include "engine/core/Log.h"
 #include "engine/core/ScriptComponent.h"
 #include "engine/device/Files.h"
@@ -51,6 +52,7 @@ void WebRequestFile::CheckFilesDownload(FinishCallback finish, ProgressCallback 
     result = EUpgradeResult::Sucess;
     localRead_ = false;
     remoteRead_ = false;
+    localIsStored_ = false;
 
     engine::ScriptComponent* host = app.Get();
     if (host == nullptr || !host->Owner()->ActiveInHierarchy()) {
@@ -81,20 +83,11 @@ void WebRequestFile::CheckFilesDownload(FinishCallback finish, ProgressCallback 
 }
 
 void WebRequestFile::ReadPersistentVersion() {
-    const std::string path = AssetBundleUtilities::PersistentVersionInfoPath();
-    if (path.empty() || !engine::Files::FileExists(path)) return;
-    std::string error;
-    const auto bytes = engine::Files::ReadBytes(path, &error);
-    if (!bytes) {
-        engine::Log::Warning("No Persistent Files");
-        engine::Log::Warning("{0}", error);
-        return;
-    }
-    DownloadFileData stored;
-    if (AssetBundleFileManager::Instance().ParseBytesToDownloadFileData(*bytes, stored)) {
-        backupConfigData = std::move(stored);
-        localRead_ = true;
-    }
+    std::optional<DownloadFileData> stored = StoredContentCheck::VerifyStoredContent();
+    if (!stored) return;
+    backupConfigData = std::move(*stored);
+    localRead_ = true;
+    localIsStored_ = true;
 }
 
 engine::Routine WebRequestFile::ReadStreamingVersion() {
@@ -199,8 +192,18 @@ void WebRequestFile::CheckVersion() {
             FinishDownload();
             return;
         }
-        case EVersionOrder::RemoteOlder:
         case EVersionOrder::Same:
+            if (std::optional<DownloadFilesInfo> job = MissingFilesJob(); job && app) {
+                downloadFilesCoroutine = app->StartRoutine(RunDownload(std::move(*job)));
+                if (downloadFilesCoroutine) return;
+                Fail(EUpgradeResult::DownloadFileError);
+                FinishDownload();
+                return;
+            }
+            configData = backupConfigData;
+            FinishDownload();
+            return;
+        case EVersionOrder::RemoteOlder:
             configData = backupConfigData;
             FinishDownload();
             return;
@@ -226,6 +229,26 @@ std::optional<DownloadFilesInfo> WebRequestFile::FilesCompare() {
         if (!WriteDownloadFilesBackup(job)) Fail(EUpgradeResult::WriteFileError);
         return std::nullopt;
     }
+    return job;
+}
+
+std::optional<DownloadFilesInfo> WebRequestFile::MissingFilesJob() const {
+    if (!localIsStored_ || !configData || !backupConfigData) return std::nullopt;
+    DownloadFilesInfo job;
+    job.cdnAddress = AssetBundleUtilities::ServicePath();
+    job.savePath = AssetBundleUtilities::DownloadPath();
+    job.version = configData->version;
+    const auto& local = backupConfigData->files;
+    for (const DownloadFileIndex& remote : configData->files) {
+        const bool listed = std::any_of(local.begin(), local.end(),
+                                        [&](const DownloadFileIndex& l) { return l.fileName == remote.fileName; });
+        if (listed) continue;
+        job.files.push_back(remote);
+        job.totalSize += remote.size;
+    }
+    if (job.files.empty()) return std::nullopt;
+    engine::Log::Info("The stored content lacks {0} files of version {1}: they are fetched again", job.files.size(),
+                      job.version);
     return job;
 }
 

@@ -17,7 +17,12 @@
 //     downloaded and checked into the patch folder, moved into the download folder, and
 //     the stored index is written (UpdateSucess; WriteFileError when that fails); with
 //     no changed file only the stored index is written (Sucess);
-//   - an equal or lower remote version: Sucess, nothing written.
+//   - an equal remote version: Sucess, nothing written; but when the stored copy is
+//     the local index and lacks files the remote index lists (stored files that failed
+//     their check were dropped from it), those files are fetched again (UpdateSucess);
+//   - a lower remote version: Sucess, nothing written.
+// The stored files are checked against the stored index before it is read
+// (StoredContentCheck): damaged ones are dropped, and their packaged copies are used.
 // The finish callback is called once per check with the result (the first failure) and
 // the local index, updated by a successful update; both callbacks are dropped then.
 // The object can run another check (the launcher's retry).
@@ -80,6 +85,10 @@ private:
     // The download job for the changed files; none when there is nothing to fetch
     // (the stored index is written at once when the remote index lists no changed file).
     std::optional<DownloadFilesInfo> FilesCompare();
+    // At equal versions, with the stored index as the local one: the remote files whose
+    // names the stored index lacks (dropped by the stored-content check); none when it
+    // lists them all.
+    std::optional<DownloadFilesInfo> MissingFilesJob() const;
     bool WriteDownloadFilesBackup(const DownloadFilesInfo& job);
     void StopWork();
     void Fail(EUpgradeResult failure);
@@ -98,6 +107,7 @@ private:
 
     bool localRead_ = false;
     bool remoteRead_ = false;
+    bool localIsStored_ = false;  // the local index is the stored copy (checked against its files)
     std::shared_ptr<engine::WebRequest> streamingRequest_;
     std::shared_ptr<engine::WebRequest> serviceRequest_;
 };

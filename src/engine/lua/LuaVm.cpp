@@ -209,6 +209,20 @@ void LuaVm::Open(std::uint64_t seed) {
         lua_setfield(s, -2, LUA_OSLIBNAME);
         lua_pop(s, 1);
 
+        // debug with only traceback (error handlers format their messages with it).
+        lua_pushcfunction(s, luaopen_debug);
+        lua_call(s, 0, 1);
+        lua_createtable(s, 0, 1);
+        lua_getfield(s, -2, "traceback");
+        lua_setfield(s, -2, "traceback");
+        lua_remove(s, -2);
+        lua_pushvalue(s, -1);
+        lua_setglobal(s, LUA_DBLIBNAME);
+        luaL_getsubtable(s, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+        lua_insert(s, -2);
+        lua_setfield(s, -2, LUA_DBLIBNAME);
+        lua_pop(s, 1);
+
         // Base: no file access; load compiles text only; print goes to the log.
         lua_pushnil(s);
         lua_setglobal(s, "dofile");

@@ -74,10 +74,9 @@ void EffectLogiceUtility::IncCells(const std::shared_ptr<AttributeComponent>& at
             const float maxHp = attr->GetMaxHp(attribute);
             float value = record.percentFactor > 0.0f ? hp + maxHp * record.percentFactor : hp;
             value += static_cast<float>(record.absoluteFactor);
-            const float target = std::min(maxHp, value);
-            const float before = attr->GetAttribute(attribute, EAttributeType::Hp);
-            attr->SetAttribute(attribute, EAttributeType::Hp, target);
-            note(EAttributeType::Hp, kBase, before);
+            // HP is an amount that is used up: a heal is never recorded, so the end of a
+            // lasting heal takes none of it back.
+            attr->SetAttribute(attribute, EAttributeType::Hp, std::min(maxHp, value));
             break;
         }
         case EAttributeType::MaxHp: {
@@ -109,6 +108,7 @@ void EffectLogiceUtility::DecCells(const std::shared_ptr<AttributeComponent>& at
         attr->DecAttribute(attribute, type, record.percentFactor, EAttributeValueType::AttributePercent);
         attr->DecAttribute(attribute, type, static_cast<float>(record.absoluteFactor),
                            EAttributeValueType::AttributeAbsolute);
+        if (type == EAttributeType::Hp) KillWhenHpIsGone(attribute);
         return;
     }
     // Takes back every recorded change of this attribute on this component, latest first.
@@ -122,6 +122,17 @@ void EffectLogiceUtility::DecCells(const std::shared_ptr<AttributeComponent>& at
                                      return c.type == type && c.attribute.lock() == attribute;
                                  }),
                   changes.end());
+    if (type == EAttributeType::Hp) KillWhenHpIsGone(attribute);
+}
+
+void EffectLogiceUtility::KillWhenHpIsGone(const std::shared_ptr<AttributeComponent>& attribute) {
+    const auto& attr = utilitiesGather_ ? utilitiesGather_->AttributeUtility() : nullptr;
+    const auto& status = utilitiesGather_ ? utilitiesGather_->StatusUtility() : nullptr;
+    if (!attr || !status || !attribute || attr->GetHp(attribute) > 0.0f) return;
+    std::shared_ptr<StatusComponent> owner = attribute->GetComponent<StatusComponent>();
+    if (!owner || !owner->isAlive()) return;
+    engine::Log::Warning("The end of an HP effect left a fighter without HP: it dies");
+    status->Kill(owner, EKillType::Normal);
 }
 
 void EffectLogiceUtility::GunCells(const std::vector<std::shared_ptr<GunComponent>>& guns, const EffectInfo& record,

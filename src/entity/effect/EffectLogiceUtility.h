@@ -7,6 +7,11 @@
 // exactly the recorded changes of that attribute on that component, every periodic
 // application included. Without a ledger the increase adds the record's amounts for
 // good and the decrease subtracts them.
+//
+// HP is an amount that is used up, not a bonus: a heal sets the HP cell and is never
+// recorded, so the end of a lasting heal takes nothing back (only a percent or absolute
+// bonus of the HP row, which heals never write, would be). A decrease of the HP row that
+// leaves a living fighter at 0 HP or below kills it through the status utility.
 
 #include <memory>
 #include <string_view>
@@ -77,6 +82,8 @@ private:
     // On the target's own attributes, or on its riders' guns for the Gun target type.
     void Change(const SpawnEffectData& data, const EffectInfo& record, EAttributeType type, bool isInc);
     void AttributeFollowUps(const SpawnEffectData& data, EAttributeType type);
+    // The death path for the fighter owning `attribute` when it lives with HP at 0 or below.
+    void KillWhenHpIsGone(const std::shared_ptr<AttributeComponent>& attribute);
     bool IsMainBike(const std::shared_ptr<StatusComponent>& target) const;
 
     std::shared_ptr<IUtilitiesGather> utilitiesGather_;

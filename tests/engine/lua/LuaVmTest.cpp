@@ -24,7 +24,14 @@ TEST_F(LuaVmTest, SandboxOpensOnlyTheAllowedLibraries) {
     };
     const Case cases[] = {
         {"io", "nil"},
-        {"debug", "nil"},
+        {"debug.traceback", "function"},
+        {"debug.getinfo", "nil"},
+        {"debug.sethook", "nil"},
+        {"debug.getlocal", "nil"},
+        {"debug.setmetatable", "nil"},
+        {"debug.getregistry", "nil"},
+        {"debug.upvalueid", "nil"},
+        {"package.loaded.debug.getinfo", "nil"},
         {"dofile", "nil"},
         {"loadfile", "nil"},
         {"os.execute", "nil"},
@@ -54,7 +61,10 @@ TEST_F(LuaVmTest, SandboxOpensOnlyTheAllowedLibraries) {
     EXPECT_EQ(Run("return package.path .. '|' .. package.cpath").AsString(), "|");
     EXPECT_EQ(Run("return #package.searchers").AsInteger(), 2);
     EXPECT_NE(ErrorOf("require 'io'").find("module 'io' not found"), std::string::npos);
-    EXPECT_NE(ErrorOf("require 'debug'").find("module 'debug' not found"), std::string::npos);
+    EXPECT_EQ(Run("local n = 0; for _ in pairs(debug) do n = n + 1 end; return n").AsInteger(), 1);
+    EXPECT_TRUE(Run("return require('debug') == debug").AsBool());
+    const std::string trace = Run("local function f() return debug.traceback('here', 1) end; return f()").AsString();
+    EXPECT_EQ(trace.rfind("here\nstack traceback:", 0), 0u) << trace;
 }
 
 TEST_F(LuaVmTest, LoadCompilesTextOnly) {

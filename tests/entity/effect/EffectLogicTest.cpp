@@ -147,9 +147,9 @@ TEST_F(EffectLogicTest, ContinueDamageHitsAtEveryTrigger) {
     auto effect = effects->SpawnEffect(Data(target, attacker, EDamageType::MonsterAttack), r);
     ASSERT_TRUE(effect);
     Step(60);
-    // At once, then at 0.25 s, 0.5 s and 0.75 s; the one at 1.0 s falls on the end step.
-    EXPECT_GE(journal.Count("StatusUtility.DecHp(2)"), 4);
-    EXPECT_LE(journal.Count("StatusUtility.DecHp(2)"), 5);
+    // At the spawn, then every 13 steps of 0.02 s (0.25 s leaves a float rest after 12):
+    // steps 13, 26 and 39; the fourth period would end at step 52, after the end at 51.
+    EXPECT_EQ(journal.Count("StatusUtility.DecHp(2)"), 4);
 }
 
 // ---- attribute changes ----
@@ -178,6 +178,74 @@ INSTANTIATE_TEST_SUITE_P(Heals, EffectHealTest,
                          ::testing::Values(HealCase{50, 0.3f, 10, 50.0f + 100.0f * 0.3f + 10.0f},
                                            HealCase{80, 0.3f, 10, 100}, HealCase{50, 0.0f, 5, 55},
                                            HealCase{50, -0.5f, 5, 55}));
+
+// A lasting effect on HP, spawned at HP 50 of 100 and applied at once (then every
+// `interval` ms while it lasts); `hit` HP are lost after the first application. Its end
+// takes no healing back.
+struct HealEndCase {
+    const char* name;
+    float percent;
+    int absolute;
+    int interval;
+    float hit;
+    float hpBeforeEnd;
+};
+void PrintTo(const HealEndCase& c, std::ostream* os) { *os << c.name; }
+class EffectHealEndTest : public EffectLogicTest, public ::testing::WithParamInterface<HealEndCase> {};
+
+TEST_P(EffectHealEndTest, TheEndOfALastingHealTakesNothingBack) {
+    const HealEndCase& c = GetParam();
+    MakeWorld();
+    auto target = Fighter();
+    SetHpMax(target, 50, 100);
+    auto r = Record(55, EEffectType::IncAttribute, 1000);
+    r->attributeType = EAttributeType::Hp;
+    r->percentFactor = c.percent;
+    r->absoluteFactor = c.absolute;
+    r->intervalDuration = c.interval;
+    auto effect = effects->SpawnEffect(Data(target), r);
+    ASSERT_TRUE(effect);
+    attributes->SetHp(target->attribute, attributes->GetHp(target->attribute) - c.hit);
+    Step(49);
+    ASSERT_TRUE(effect->EntityPtr()->CheckStatusType(EEntityStatusType::Alive));
+    EXPECT_FLOAT_EQ(attributes->GetHp(target->attribute), c.hpBeforeEnd);
+    Step(3);
+    ASSERT_TRUE(target->effectComponents.empty()) << "the effect has ended and is gone";
+    EXPECT_FLOAT_EQ(attributes->GetHp(target->attribute), c.hpBeforeEnd);
+    EXPECT_TRUE(target->isAlive());
+    EXPECT_EQ(journal.Count("StatusUtility.Kill"), 0);
+    for (Value column : {Value::AttributeAbsolute, Value::AttributePercent}) {
+        EXPECT_FLOAT_EQ(Cell(target->attribute, EAttributeType::Hp, column), 0.0f);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Heals, EffectHealEndTest,
+    ::testing::Values(HealEndCase{"HealOverTimeUpToMaxHp", 0.0f, 10, 200, 0, 100},
+                      HealEndCase{"HealThenAHitOfSeventy", 0.0f, 50, 0, 70, 30},
+                      HealEndCase{"PercentAndAbsoluteHeal", 0.3f, 10, 0, 0, 90},
+                      HealEndCase{"PercentHealOverTimeAfterAHit", 0.1f, 0, 400, 45, 35}),
+    [](const ::testing::TestParamInfo<HealEndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EffectLogicTest, AnHpDecreaseThatLeavesNoHpTakesTheDeathPath) {
+    MakeWorld();
+    auto target = Fighter();
+    SetHpMax(target, 5, 100);
+    auto r = Record(56, EEffectType::IncAttribute);
+    r->attributeType = EAttributeType::Hp;
+    r->absoluteFactor = 10;
+    engine::LogCapture log;
+    logic->EffectDecAttribute(target->attribute, r, EAttributeType::Hp);
+    EXPECT_FLOAT_EQ(attributes->GetHp(target->attribute), 0) << "the final value of 5 - 10 reads as 0";
+    EXPECT_TRUE(log.Contains("left a fighter without HP", engine::LogLevel::Warning));
+    EXPECT_EQ(journal.Count("StatusUtility.Kill"), 1);
+    EXPECT_FALSE(target->isAlive());
+
+    auto survivor = Fighter();
+    SetHpMax(survivor, 50, 100);
+    logic->EffectDecAttribute(survivor->attribute, r, EAttributeType::Hp);
+    EXPECT_FLOAT_EQ(attributes->GetHp(survivor->attribute), 40);
+    EXPECT_EQ(journal.Count("StatusUtility.Kill"), 1) << "a fighter left with HP lives on";
+}
 
 TEST_F(EffectLogicTest, AMaxHpBonusRaisesHpAndItsEndLeavesHp) {
     MakeWorld();

@@ -59,7 +59,10 @@ public:
     }
     bool SetHp(std::shared_ptr<StatusComponent>, std::int32_t, EKillType, EDamageNumberType) override { return false; }
     void ShowHpBar(std::shared_ptr<StatusComponent>, bool) override {}
-    void Kill(std::shared_ptr<StatusComponent>, EKillType) override {}
+    void Kill(std::shared_ptr<StatusComponent> target, EKillType) override {
+        Note("Kill");
+        if (target) target->ChangeStatusType(EEntityStatusType::Dead);
+    }
     void RemovStatus(std::shared_ptr<StatusComponent>) override {}
     const StatusList& FindStatusInRect(const engine::Matrix4x4&, float, float) override { return none; }
     const StatusList& FindRadiusRangeEnemyInCircle(const engine::Vector3&, float, ETeamType) override { return none; }

@@ -133,39 +133,15 @@ TEST_F(EffectWorldTest, ReplaceGroupRunsTheEndLogicOfTheReplacedEffectAtOnce) {
 
 // ---- timing ----
 
-// The steps (1-based) at which the effect applies and ends, with the system's float arithmetic.
-struct Timeline {
-    std::vector<int> applied;
-    int ended = 0;
-};
-Timeline Expected(int trigger, int interval, int duration, int maxSteps) {
-    Timeline t;
-    if (trigger <= 0) t.applied.push_back(0);
-    float pending = trigger > 0 ? static_cast<float>(trigger) * 0.001f : static_cast<float>(interval) * 0.001f;
-    float left = static_cast<float>(duration) * 0.001f;
-    const float step = static_cast<float>(20) * 0.001f;
-    for (int s = 1; s <= maxSteps; ++s) {
-        if (pending > 0.0f) {
-            pending -= step;
-            if (pending <= 0.0f) {
-                pending = static_cast<float>(interval) * 0.001f;
-                t.applied.push_back(s);
-            }
-        }
-        left -= step;
-        if (left <= 0.0f) {
-            t.ended = s;
-            return t;
-        }
-    }
-    return t;
-}
-
 struct TimingCase {
     const char* name;
     int trigger, interval, duration;
-    std::vector<int> about;  // the application steps in whole-step arithmetic
-    int aboutEnd;
+    // The steps (1-based, 0: at the spawn) of every application and of the end. Steps are
+    // 0.02 s in float arithmetic: a countdown may keep a tiny rest above 0 after its whole
+    // number of steps and then ends one step later (1 s takes 51 steps, 0.5 s takes 25),
+    // and no rest is carried over from one period to the next.
+    std::vector<int> applied;
+    int ended;
 };
 class EffectTimingTest : public EffectWorldTest, public ::testing::WithParamInterface<TimingCase> {};
 
@@ -178,15 +154,6 @@ TEST_P(EffectTimingTest, AppliesAtTriggersAndEndsOnceTakingBackEveryApplication)
     r->intervalDuration = c.interval;
     auto effect = effects->SpawnEffect(Data(target), r);
     ASSERT_TRUE(effect);
-
-    const Timeline expected = Expected(c.trigger, c.interval, c.duration, 400);
-    ASSERT_EQ(expected.applied.size(), c.about.size());
-    // Float steps of 0.02 s may leave a tiny rest in each period, so each period may take
-    // one step more than whole-step arithmetic says; the system does not carry rests over.
-    for (size_t i = 0; i < c.about.size(); ++i) {
-        EXPECT_NEAR(expected.applied[i], c.about[i], static_cast<double>(i + 1));
-    }
-    EXPECT_NEAR(expected.ended, c.aboutEnd, 1);
 
     std::vector<int> applied;
     float last = 0.0f;
@@ -202,8 +169,8 @@ TEST_P(EffectTimingTest, AppliesAtTriggersAndEndsOnceTakingBackEveryApplication)
         if (IsDead(effect) || effect->EntityPtr()->CheckStatusType(EEntityStatusType::Destroyed)) ended = s;
         else observe(s);
     }
-    EXPECT_EQ(applied, expected.applied);
-    EXPECT_EQ(ended, expected.ended);
+    EXPECT_EQ(applied, c.applied);
+    EXPECT_EQ(ended, c.ended);
     EXPECT_FLOAT_EQ(Cell(target->attribute, EAttributeType::Defence, Value::AttributeAbsolute), 0.0f)
         << "every application is taken back";
     Step();
@@ -211,8 +178,8 @@ TEST_P(EffectTimingTest, AppliesAtTriggersAndEndsOnceTakingBackEveryApplication)
 }
 
 INSTANTIATE_TEST_SUITE_P(Timelines, EffectTimingTest,
-                         ::testing::Values(TimingCase{"DelayedThenEverySecond", 500, 1000, 3000, {25, 75, 125}, 150},
-                                           TimingCase{"AtOnceThenEverySecond", 0, 1000, 3000, {0, 50, 100}, 150},
+                         ::testing::Values(TimingCase{"DelayedThenEverySecond", 500, 1000, 3000, {25, 76, 127}, 151},
+                                           TimingCase{"AtOnceThenEverySecond", 0, 1000, 3000, {0, 51, 102}, 151},
                                            TimingCase{"OnceWithoutInterval", 0, 0, 100, {0}, 5},
                                            TimingCase{"TriggerAfterTheEndNeverApplies", 500, 0, 200, {}, 10}),
                          [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
