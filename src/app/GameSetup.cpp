@@ -23,6 +23,9 @@
 #include "presentation/boot/BootSetup.h"
 #include "presentation/dialogs/ComfirmTipsView.h"
 #include "presentation/dialogs/UISpin.h"
+#include "presentation/hud/HudLuaExports.h"
+#include "presentation/hud/HudSetup.h"
+#include "presentation/material/MaterialUtility.h"
 
 namespace ZanGame {
 
@@ -46,16 +49,21 @@ bool RegisterGameComponents() {
     ok = engine::ComponentRegistry::Register<AsyncSpriteLoader>("AsyncSpriteLoader") && ok;
     ok = engine::ComponentRegistry::Register<AsyncTextureLoader>("AsyncTextureLoader") && ok;
     ok = engine::ComponentRegistry::Register<EntityView>("EntityView") && ok;
+    ok = RegisterHudComponents() && ok;
     // The combat rules at their world positions.
     RegisterAttributeParts();
     RegisterEffectParts();
     RegisterStatusParts();
+    // The HUD's parts: HP bars and their countdown, the tint, and the HUD view binder.
+    RegisterHudParts();
+    RegisterMaterialParts();
     return ok;
 }
 
 void RegisterGameLuaExports() {
     RegisterNetServicesExports();  // "net.connection" first, then "net.services"
     RegisterEntityLuaExports();
+    RegisterHudLuaExports();
     RegisterAppLuaExports();
 }
 
