@@ -33,6 +33,7 @@
 #include "net/LuaCallHoskManager.h"
 #include "net/connection/NetManager.h"
 #include "presentation/boot/QualitySettingsUtility.h"
+#include "presentation/hud/HudAppLinks.h"
 #include "scripting/ScriptService.h"
 
 namespace ZanGame {
@@ -81,6 +82,18 @@ void App::Awake() {
         App* app = Instance.Get();
         return app != nullptr && app->showLanguageValue;
     });
+    HudAppLinks::Install({[] {
+                              App* app = Instance.Get();
+                              return app != nullptr && app->FastCombat;
+                          },
+                          [] {
+                              App* app = Instance.Get();
+                              return app == nullptr || app->isShowBlood;
+                          },
+                          []() -> engine::Canvas* {
+                              App* app = Instance.Get();
+                              return app != nullptr ? app->UICanvas.Get() : nullptr;
+                          }});
     Initialize();
 }
 

@@ -25,6 +25,9 @@
 #include "presentation/dialogs/UISpin.h"
 #include "presentation/lua/LuaComponentsSetup.h"
 #include "presentation/widgets/WidgetsSetup.h"
+#include "presentation/hud/HudLuaExports.h"
+#include "presentation/hud/HudSetup.h"
+#include "presentation/material/MaterialUtility.h"
 
 namespace ZanGame {
 
@@ -50,16 +53,21 @@ bool RegisterGameComponents() {
     ok = engine::ComponentRegistry::Register<EntityView>("EntityView") && ok;
     ok = RegisterLuaComponents() && ok;
     ok = RegisterWidgetComponents() && ok;
+    ok = RegisterHudComponents() && ok;
     // The combat rules at their world positions.
     RegisterAttributeParts();
     RegisterEffectParts();
     RegisterStatusParts();
+    // The HUD's parts: HP bars and their countdown, the tint, and the HUD view binder.
+    RegisterHudParts();
+    RegisterMaterialParts();
     return ok;
 }
 
 void RegisterGameLuaExports() {
     RegisterNetServicesExports();  // "net.connection" first, then "net.services"
     RegisterEntityLuaExports();
+    RegisterHudLuaExports();
     RegisterAppLuaExports();
     RegisterLuaComponentExports();  // "presentation.lua" first, then "presentation.widgets"
     RegisterWidgetExports();

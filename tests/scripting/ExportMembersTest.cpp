@@ -22,6 +22,7 @@
 #include "engine/tween/Ease.h"
 #include "presentation/lua/LuaComponentsSetup.h"
 #include "presentation/widgets/WidgetsSetup.h"
+#include "presentation/hud/HudLuaExports.h"
 
 namespace {
 
@@ -352,6 +353,50 @@ TEST(LuaExportsRegistry, ShellAreasComeFirstAndLaterAreasAddThemselves) {
     EXPECT_TRUE(ZanGame::LuaExports::Remove("later"));
     EXPECT_TRUE(ZanGame::LuaExports::Remove("broken"));
     EXPECT_EQ(ZanGame::LuaExports::Names(), shell);
+    scriptingtest::ResetShell();
+    engine::Engine::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The combat HUD's area, installed after the shell's.
+TEST(HudLuaExports, TheCombatHudAndItsGunPanelListTheirMembers) {
+    ZanGame::RegisterHudLuaExports();
+    engine::Engine::Reset();
+    {
+        engine::LuaVm vm;
+        ASSERT_TRUE(ZanGame::LuaExports::InstallAll(vm));
+        const std::vector<ClassCase> cases = {
+            {"CombatView",
+             {"Instance S F R", "AddComponentTarget S", "gameOver F", "collimationRtf F", "collimationFrameRtf F R",
+              "progress F", "collimationAnaimtionName F", "stopCollimationAnimation F", "shootMomentTransform F",
+              "characterSpeedTransform F", "changeGunView F R", "changeGunDuration F", "changeGunMaxDuration F",
+              "ShowCollimation I", "HideCollimation I", "CollimationPlay I", "CollimationStop I",
+              "HideCollimationFrame I", "ShowCollimationFrame I", "UpdateCollimationAnimation I",
+              "UpdateChangeBullet I", "UpdateCollimationPos I", "GetCollimationScreenPos I", "GetCollimationPos I",
+              "ShowSpeedEffect I", "HideSpeedEffect I", "ShowCharacterHitEffect I", "ShowMonsterAttackEffect I",
+              "ShowChangeGunView I", "AutoChangeGun I", "HideChangeGunView I", "ClickResetCd I", "OnGame I",
+              "OnDelayPointerUp I", "isMouseDown I"}},
+            {"ChangeGunView",
+             {"currentSelect F", "gunBackground F", "goSelect F R", "selectImage F R", "selectIconImage F R",
+              "selectQualityImage F R", "selectProgressImage F R", "selectLevel F R", "selectLeftCharger F R",
+              "selectTotalCharger F R", "goDefault F R", "defaultImage F R", "defaultIconImage F R",
+              "defaultQualityImage F R", "defaultProgressImage F R", "defaultLevel F R", "defaultLeftCharger F R",
+              "defaultTotalCharger F R", "Selected I", "AutoChangeGun I", "ClearData I", "SetProgressText I",
+              "ChangeGunInfo I", "ChangeImage I", "SetProgress I"}},
+        };
+        for (const ClassCase& c : cases) {
+            ASSERT_TRUE(vm.HasClass(c.cls)) << c.cls;
+            EXPECT_EQ(Listed(vm, c.cls), Sorted(c.members)) << c.cls;
+        }
+        // Before any HUD exists the instance reads nil.
+        EXPECT_NO_THROW(vm.DoString("assert(CombatView.Instance == nil)", "hud"));
+        ZanGame::LuaExports::ReleaseAll(vm);
+        vm.Shutdown();
+    }
+    EXPECT_TRUE(ZanGame::LuaExports::Remove("hud"));
     scriptingtest::ResetShell();
     engine::Engine::Reset();
 }

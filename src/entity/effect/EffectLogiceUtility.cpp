@@ -23,6 +23,7 @@
 #include "entity/interfaces/IEffectUtility.h"
 #include "entity/interfaces/IGunUtility.h"
 #include "entity/interfaces/IMaterialUtility.h"
+#include "entity/components/MaterialComponent.h"
 #include "entity/interfaces/IMonsterAttackUtility.h"
 #include "entity/interfaces/IMonsterMoveUtility.h"
 #include "entity/interfaces/IMonsterUtility.h"
@@ -406,7 +407,7 @@ void EffectLogiceUtility::AddNeuroVirus(const SpawnEffectData& data, const std::
     }
     attack->SetNeuroVirus(data.target, true);
     if (const auto& material = utilitiesGather_->MaterialUtility()) {
-        material->ChangeColor(data.target, color->r, color->g, color->b, color->a);
+        material->ChangeColor(data.target->GetComponent<MaterialComponent>(), color->r, color->g, color->b, color->a);
     }
 }
 
@@ -416,7 +417,9 @@ void EffectLogiceUtility::RemoveNeuroVirus(const SpawnEffectData& data, const st
     if (!attack || !attack->HasMonsterAttack(data.target)) return;
     if (const auto& move = utilitiesGather_->MonsterMoveUtility()) move->MonsterLockCurrentPosition(data.target);
     attack->SetNeuroVirus(data.target, false);
-    if (const auto& material = utilitiesGather_->MaterialUtility()) material->RecoverColor(data.target);
+    if (const auto& material = utilitiesGather_->MaterialUtility()) {
+        material->RecoverColor(data.target ? data.target->GetComponent<MaterialComponent>() : nullptr);
+    }
 }
 
 void EffectLogiceUtility::AddMonsterRelativeForce(const SpawnEffectData& data,

@@ -9,10 +9,20 @@
 namespace ZanGame {
 
 class CameraComponent;
+}  // namespace ZanGame
+
+namespace engine {
+class Camera;
+}
+
+namespace ZanGame {
 
 class ICameraUtility {
 public:
     virtual ~ICameraUtility() = default;
+    // The real utility gives the camera that shows the run: the rig's shoot-moment camera
+    // while the rig is in shoot-moment mode, else its main camera (null without a rig).
+    virtual engine::Camera* currentCamera() const { return nullptr; }
     // The bound rig, or null before it exists.
     virtual std::shared_ptr<CameraComponent> mainCamera() const = 0;
     virtual void SetMainCamera(std::shared_ptr<CameraComponent> camera) = 0;

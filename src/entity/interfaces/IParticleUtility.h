@@ -15,6 +15,8 @@ public:
     virtual ~IParticleUtility() = default;
     // The real utility starts every particle system under the transform.
     virtual void PlayParticle(engine::Transform* transform) { (void)transform; }
+    // The real utility stops every particle system under the transform.
+    virtual void StopParticle(engine::Transform* transform) { (void)transform; }
     // The real utility tracks the pooled effect object; with autoDestroy it goes back to
     // the pool when its particle systems stop, else after duration ms.
     virtual void AddParticle(engine::Transform* transform, bool autoDestroy, float duration) {

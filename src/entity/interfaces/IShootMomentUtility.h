@@ -26,6 +26,9 @@ public:
         (void)screenPoint;
         (void)delta;
     }
+    // The real utility gives the screen point (pixels, z 0) of the current shoot-moment
+    // gun's aim marker, projected by the rig's live camera.
+    virtual engine::Vector3 GetCollimationScreenPoint() { return engine::Vector3(); }
     // The real utility gives the main bike's shoot-moment component (null before it exists).
     virtual std::shared_ptr<ShootMomentComponent> mainShootMoment() { return nullptr; }
     // The real utility revives the bike in the running shoot moment.

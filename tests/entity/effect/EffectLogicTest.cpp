@@ -282,7 +282,10 @@ TEST_F(EffectLogicTest, AGunBonusReachesEveryGunOfTheFilteredTypeAndEndsExactly)
     character->bike = bike;
     for (EGunType t : {EGunType::Rifle, EGunType::Submachine, EGunType::Rifle, EGunType::Scatter}) {
         auto gun = std::make_shared<GunComponent>();
-        gun->type = t;
+        gun->gunInfo = std::make_shared<GunInfo>();
+        gun->gunInfo->defaultInfo = std::make_shared<DefaultGunInfo>();
+        gun->gunInfo->defaultInfo->type = t;
+        gun->attribute = std::make_shared<AttributeComponent>();
         character->guns.push_back(gun);
     }
     auto r = Record(53, EEffectType::IncAttribute, 1000);

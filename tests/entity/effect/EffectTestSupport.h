@@ -15,6 +15,8 @@
 #include "entity/StatusComponent.h"
 #include "entity/attribute/AttributeComponent.h"
 #include "entity/attribute/AttributeUtility.h"
+#include "entity/components/GunComponent.h"
+#include "entity/components/MaterialComponent.h"
 #include "entity/effect/EffectComponent.h"
 #include "entity/effect/EffectSetup.h"
 #include "entity/effect/EffectUtility.h"
@@ -31,14 +33,6 @@
 #include "entity/interfaces/IMonsterUtility.h"
 #include "entity/interfaces/IStatusUtility.h"
 
-namespace ZanGame {
-// Stands for a gun in these tests: its type and its own attributes.
-class GunComponent {
-public:
-    EGunType type = EGunType::Noraml;
-    std::shared_ptr<AttributeComponent> attribute = std::make_shared<AttributeComponent>();
-};
-}  // namespace ZanGame
 
 namespace effecttest {
 
@@ -130,7 +124,9 @@ public:
 class GunFake final : public FakeUtility<IGunUtility> {
 public:
     using FakeUtility::FakeUtility;
-    EGunType GetGunType(const std::shared_ptr<GunComponent>& gun) override { return gun->type; }
+    EGunType GetGunType(const std::shared_ptr<GunComponent>& gun) override {
+        return gun->gunInfo && gun->gunInfo->defaultInfo ? gun->gunInfo->defaultInfo->type : EGunType::Noraml;
+    }
     std::shared_ptr<AttributeComponent> GetGunAttribute(const std::shared_ptr<GunComponent>& gun) override {
         return gun->attribute;
     }
@@ -190,10 +186,10 @@ public:
 class MaterialFake final : public FakeUtility<IMaterialUtility> {
 public:
     using FakeUtility::FakeUtility;
-    void ChangeColor(const std::shared_ptr<StatusComponent>&, float r, float g, float b, float a) override {
+    void ChangeColor(const std::shared_ptr<MaterialComponent>&, float r, float g, float b, float a) override {
         Note("Tint(" + F(r) + "," + F(g) + "," + F(b) + "," + F(a) + ")");
     }
-    void RecoverColor(const std::shared_ptr<StatusComponent>&) override { Note("Untint"); }
+    void RecoverColor(const std::shared_ptr<MaterialComponent>&) override { Note("Untint"); }
 };
 
 class EffectWorldTest : public entitytest::EntityTest {

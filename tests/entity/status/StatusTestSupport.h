@@ -206,6 +206,8 @@ public:
 class HpFake final : public FakeUtility<IHpUtility> {
 public:
     using FakeUtility::FakeUtility;
+    void ShowEnemyHp(std::shared_ptr<CharacterUIComponent>, std::shared_ptr<MonsterInfo>) override { Note("Show"); }
+    void ShowEnemyHp(std::shared_ptr<CharacterUIComponent>) override { Note("Show"); }
     void UpdateCharacterHp(std::shared_ptr<AttributeComponent>) override { Note("Character"); }
     void UpdateEnemyHp(std::shared_ptr<AttributeComponent>) override { Note("Enemy"); }
     void RemoveEnemyHp(std::uint64_t id) override { Note("Remove(" + std::to_string(id) + ")"); }
