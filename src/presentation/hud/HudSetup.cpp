@@ -6,6 +6,7 @@
 #include "presentation/hud/ChangeGunView.h"
 #include "presentation/hud/CharacterUISystem.h"
 #include "presentation/hud/CombatView.h"
+#include "presentation/drag/SceneDrag.h"
 #include "presentation/hud/EmptyRaycast.h"
 #include "presentation/hud/HpUtility.h"
 #include "presentation/hud/HpView.h"
@@ -19,6 +20,17 @@ void RegisterHudParts() {
     WorldParts::SetUtility<UtilitySlot::HpUtility, HpUtility>();
     WorldParts::SetSystem<SystemSlot::CharacterUISystem, CharacterUISystem>();
     CombatLinks::SetHudBinder([](engine::SceneObject* uiView) { ObjectExtension::AddComponentTarget<CombatView>(uiView); });
+    // The HUD listens on the touch surface's drag relay: the scripts' combat screen in the
+    // normal mode (found), the HUD's own "sceneDown" in fast combat (got or added).
+    CombatView::SetDragRelayBinder([](engine::SceneObject* node, bool add,
+                                      const CombatView::PointerHandlers& handlers) -> engine::Component* {
+        SceneDrag* drag = add ? ObjectExtension::AddComponentTarget<SceneDrag>(node) : node->GetComponent<SceneDrag>();
+        if (drag == nullptr) return nullptr;
+        drag->pointerDrag.Add(handlers.drag);
+        drag->pointerUp.Add(handlers.up);
+        drag->pointerDown.Add(handlers.down);
+        return drag;
+    });
 }
 
 bool RegisterHudComponents() {
