@@ -6,6 +6,10 @@
 
 #include "engine/core/Vector2.h"
 
+namespace engine {
+class Camera;
+}
+
 namespace ZanGame {
 
 class CameraComponent;
@@ -33,6 +37,9 @@ public:
         (void)camera;
         (void)delta;
     }
+    // The real utility gives the camera that shows the run: the rig's main camera, or its
+    // shoot-moment camera while the rig is in shoot-moment mode; null without a rig.
+    virtual engine::Camera* currentCamera() { return nullptr; }
 };
 
 }  // namespace ZanGame
