@@ -100,7 +100,9 @@ void UI3DCamera::onPlay() {
 
 void UI3DCamera::FixedUpdate() {
     ZanGame::MainCharacterMove* driver = mainMove.Get();
-    if (driver == nullptr || !isLaunchStart || !isCharacterStartMove) return;
+    // Only while the bike drives: once it has stopped, the combat camera keeps the place
+    // the crash put it back to.
+    if (driver == nullptr || !isLaunchStart || !isCharacterStartMove || !driver->isStart) return;
     engine::Camera* combat = driver->combatMapCamera.Get();
     if (combat == nullptr) return;
     engine::Transform* t = GetTransform();

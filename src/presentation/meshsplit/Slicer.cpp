@@ -181,7 +181,7 @@ void FillCut(const std::vector<engine::Vector3>& cutPoints, const LocalPlane& pl
     }
 }
 
-engine::SceneObject* Generate(const GeneratedMesh& half, engine::SceneObject& source, engine::Mesh& sourceMesh) {
+engine::SceneObject* Generate(const GeneratedMesh& half, engine::SceneObject& source) {
     const engine::Transform* st = source.GetTransform();
     engine::SceneObject* o = engine::SceneObject::Create("Generated Slice");
     engine::Transform* t = o->GetTransform();
@@ -194,7 +194,6 @@ engine::SceneObject* Generate(const GeneratedMesh& half, engine::SceneObject& so
     mesh->SetUv(half.UVs());
     mesh->SetSubMeshes(half.SubmeshIndices());
     mesh->RecalculateBounds();
-    (void)sourceMesh;
 
     o->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
     auto* renderer = o->AddComponent<engine::MeshRenderer>();
@@ -255,7 +254,10 @@ std::vector<engine::SceneObject*> Slicer::Cut(engine::SceneObject* originalScene
 
     const engine::Transform* t = originalSceneObject->GetTransform();
     LocalPlane plane;
-    plane.normal = t->InverseTransformDirection(direction * -1.0f).Normalized();
+    // A normal goes into the object's space with its scale as well, so that the cut of a
+    // stretched object lies on the plane asked for.
+    plane.normal =
+        engine::Vector3::Scale(t->InverseTransformDirection(direction * -1.0f), t->LossyScale()).Normalized();
     plane.distance = -engine::Vector3::Dot(plane.normal, t->InverseTransformPoint(contactPoint));
 
     GeneratedMesh left;
@@ -287,8 +289,8 @@ std::vector<engine::SceneObject*> Slicer::Cut(engine::SceneObject* originalScene
 
     FillCut(cutPoints, plane, mesh->SubMeshCount() + 1, left, right);
     std::vector<engine::SceneObject*> halves;
-    halves.push_back(Generate(left, *originalSceneObject, *mesh));
-    halves.push_back(Generate(right, *originalSceneObject, *mesh));
+    halves.push_back(Generate(left, *originalSceneObject));
+    halves.push_back(Generate(right, *originalSceneObject));
     engine::Object::Destroy(originalSceneObject);
     return halves;
 }
