@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LobbyTestSupport.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,28 +39,13 @@ using ZanGame::DoorBreakCheck;
 using ZanGame::MainCharacterMove;
 using ZanGame::ObjectSplitMono;
 
-// The bike's wheel component as the showcase finds it: by its registered name.
-class WheelMarker final : public engine::ScriptComponent {};
-
-class FakeCamera final : public ZanGame::ICameraUtility {
-public:
-    std::shared_ptr<ZanGame::CameraComponent> mainCamera() const override { return nullptr; }
-    void SetMainCamera(std::shared_ptr<ZanGame::CameraComponent>) override {}
-    bool CheckIsShootMoment() override { return false; }
-    void StartEntryCamera(std::shared_ptr<ZanGame::CameraComponent>) override {}
-    void StartInGameCamera(std::shared_ptr<ZanGame::CameraComponent>) override {}
-    void SetMainCameraEnabled(bool) override {}
-    engine::Camera* currentCamera() override { return camera.Get(); }
-    engine::Handle<engine::Camera> camera;
-};
-
 class LobbyLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::Reset();
         engine::RegisterAllEngineComponents();
         ZanGame::RegisterLobbyComponents();
-        engine::ComponentRegistry::Register<WheelMarker>("CharacterWheelMono");
+        lobbytest::RegisterWheelMarker();
         BuildShowcase();
         ZanGame::LobbyLinks::SetUI3DPanelSource([this] { return panel.Get(); });
     }
@@ -122,7 +109,7 @@ protected:
         engine::SceneObject* b = engine::SceneObject::Create("MotorBike", p);
         b->SetTag("Character");
         bike = b;
-        b->AddComponent<WheelMarker>();
+        b->AddComponent<lobbytest::WheelMarker>();
         b->AddComponent<engine::Animator>()->SetController(Controller("Motorbike", {"Idle", "DriveFast", "Collide"}));
         auto* body = b->AddComponent<engine::Rigidbody>();
         body->SetIsKinematic(true);
@@ -165,7 +152,7 @@ protected:
     void StartRun() {
         auto world = std::make_shared<ZanGame::EntityWorld>();
         world->Init();
-        auto cameraUtility = std::make_shared<FakeCamera>();
+        auto cameraUtility = std::make_shared<lobbytest::RigCamera>();
         cameraUtility->camera = combat;
         world->utilitiesGather()->SetCameraUtility(cameraUtility);
         ZanGame::GameplayService::Instance()->world = world;

@@ -3,6 +3,10 @@
 // paused and unsupported states, and the effect look-up.
 
 #include "PostProcessTestSupport.h"
+#include "engine/assets/Asset.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Template.h"
+#include "presentation/SampleContentSupport.h"
 
 namespace {
 
@@ -250,6 +254,51 @@ TEST_F(PPManagerTest, GetPostProcessFindsTheFirstPresentEffectWhoseClassNameCont
     EXPECT_EQ(PPManager::main(), nullptr) << "the camera is not the main camera";
     m->Owner()->SetTag(engine::Camera::kMainCameraTag);
     EXPECT_EQ(PPManager::main(), m);
+}
+
+}  // namespace
+
+namespace {
+
+class SampleCombatPostProcessTest : public pptest::PostProcessTest {
+protected:
+    void SetUp() override {
+        RegisterPostProcessComponents();
+        const std::string& packed = presentationtest::PackSampleContent({"Prefabs/combat"});
+        PostProcessTest::SetUp();
+        presentationtest::OpenSampleContent(packed);
+    }
+    void TearDown() override {
+        PostProcessTest::TearDown();
+        engine::ProjectSettings::Reset();
+    }
+};
+
+TEST_F(SampleCombatPostProcessTest, TheSampleCameraComposesItsEffects) {
+    auto* t = presentationtest::LoadSample<engine::Template>("Prefabs/combat/CombatPostProcess.prefab");
+    ASSERT_NE(t, nullptr);
+    engine::Handle<engine::SceneObject> cam = engine::Instantiate(*t);
+    ASSERT_TRUE(cam);
+    auto* m = cam->GetComponent<PPManager>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->Enabled());
+    ASSERT_EQ(m->PostProcessList.size(), 7u);
+    std::vector<std::string> names;
+    for (const auto& e : m->PostProcessList) names.push_back(e ? e->TypeName() : "none");
+    EXPECT_EQ(names, (std::vector<std::string>{"PPBloom", "PPColorAdjust", "PPTopGradual", "PPVignetting",
+                                               "PPSunShafts", "PPBokeh", "PPScreenBlur"}));
+    EXPECT_EQ(PPManager::main(), m) << "on the main camera";
+    Frames(1);
+    const auto* compose = ComposeBlit();
+    ASSERT_NE(compose, nullptr);
+    EXPECT_TRUE(compose->target.screen);
+    for (const char* k : {"_ENABLE_BLOOM", "_ENABLE_COLOR_ADJUST", "_ENABLE_TOPGRADUAL", "_ENABLE_VIGNETTING"}) {
+        EXPECT_TRUE(compose->material.HasKeyword(k)) << k;
+    }
+    for (const char* k : {"_ENABLE_BOKEH", "_ENABLE_SUNSHAFTS_SCREEN", "_ENABLE_SCREENBLUR"}) {
+        EXPECT_FALSE(compose->material.HasKeyword(k)) << k;
+    }
+    EXPECT_FLOAT_EQ(compose->material.Find("_BloomIntensity")->values.x, 0.6f);
 }
 
 }  // namespace
