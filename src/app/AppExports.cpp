@@ -11,11 +11,15 @@
 //   Camera, Canvas   opaque components (what the App members hand out)
 //   LoadingProgress  the events OnLoadingStart, OnLoadingProgress(percent),
 //                    OnLoadingReady, OnLoadingComplete, OnLoadedGameStart
+//   UI3DCamera       the lobby showcase camera: the fields isPlayEnter, isPlayLaunch,
+//                    isCharacterStartMove, cameraOffsetDis and the events
+//                    onOpenGestureView, onCloseMainPlay
 
 #include "app/App.h"
 #include "app/GameSetup.h"
 #include "engine/lua/LuaVm.h"
 #include "presentation/boot/LoadingProgress.h"
+#include "presentation/lobby/UI3DCamera.h"
 #include "scripting/LuaExports.h"
 
 namespace ZanGame {
@@ -77,6 +81,17 @@ void Install(engine::LuaVm& vm) {
               .Event("OnLoadedGameStart", &LoadingProgress::OnLoadedGameStart)
               .Commit(),
           "LoadingProgress");
+
+    check(vm.Class<::UI3DCamera>("UI3DCamera")
+              .Base<engine::Component>()
+              .Field("isPlayEnter", &::UI3DCamera::isPlayEnter)
+              .Field("isPlayLaunch", &::UI3DCamera::isPlayLaunch)
+              .Field("isCharacterStartMove", &::UI3DCamera::isCharacterStartMove)
+              .Field("cameraOffsetDis", &::UI3DCamera::cameraOffsetDis)
+              .Event("onOpenGestureView", &::UI3DCamera::onOpenGestureView)
+              .Event("onCloseMainPlay", &::UI3DCamera::onCloseMainPlay)
+              .Commit(),
+          "UI3DCamera");
     check.Finish();
 }
 

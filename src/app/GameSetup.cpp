@@ -13,6 +13,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/render/Shader.h"
+#include "entity/CombatLinks.h"
 #include "entity/EntityLuaExports.h"
 #include "entity/EntityView.h"
 #include "entity/attribute/AttributeSetup.h"
@@ -28,12 +29,34 @@
 #include "presentation/hud/HudLuaExports.h"
 #include "presentation/hud/HudSetup.h"
 #include "presentation/material/MaterialUtility.h"
+#include "presentation/lobby/LobbyLinks.h"
+#include "presentation/lobby/LobbySetup.h"
+#include "presentation/meshsplit/MeshSplitSetup.h"
+#include "presentation/postprocess/PostProcessSetup.h"
+#include "presentation/shadow/ShadowSetup.h"
 
 namespace ZanGame {
 
 namespace {
 
 constexpr const char* kShaderDeclarations = "Shaders/GameShaders";
+
+// The lobby's 3D layer as the showcase and the combat host see it: the application
+// object's UI3DPanel, and hiding it with its UI3DCamera while a run plays (the showcase
+// camera's UI3DCamera component shows both again when it is enabled).
+void InstallLobbyLinks() {
+    LobbyLinks::SetUI3DPanelSource([]() -> engine::SceneObject* {
+        App* app = App::Instance.Get();
+        engine::Transform* panel = app != nullptr ? app->UI3DPanel.Get() : nullptr;
+        return panel != nullptr ? panel->Owner() : nullptr;
+    });
+    CombatLinks::SetLobby3DHider([] {
+        App* app = App::Instance.Get();
+        if (app == nullptr) return;
+        if (engine::Transform* panel = app->UI3DPanel.Get()) panel->Owner()->SetActive(false);
+        if (engine::Camera* camera = app->UI3DCamera.Get()) camera->SetEnabled(false);
+    });
+}
 
 }  // namespace
 
@@ -46,6 +69,11 @@ bool RegisterGameComponents() {
     ok = RegisterLocalizedTextComponent() && ok;
     InstallLanguageUiAccess();  // the localisation adapters reach the UI's Text and Image
     ok = RegisterBootComponents() && ok;
+    ok = RegisterPostProcessComponents() && ok;
+    ok = RegisterShadowComponents() && ok;
+    ok = RegisterMeshSplitComponents() && ok;
+    ok = RegisterLobbyComponents() && ok;
+    InstallLobbyLinks();
     ok = engine::ComponentRegistry::Register<ComfirmTipsView>("ComfirmTipsView") && ok;
     ok = engine::ComponentRegistry::Register<UISpin>("UISpin") && ok;
     ok = engine::ComponentRegistry::Register<AsyncSpriteLoader>("AsyncSpriteLoader") && ok;

@@ -6,6 +6,10 @@
 
 #include "engine/core/Vector2.h"
 
+namespace engine {
+class Camera;
+}
+
 namespace ZanGame {
 
 class CameraComponent;

@@ -3,8 +3,10 @@
 // operations the timed effects call; the particle part completes it.
 
 #include <memory>
+#include <string>
 
 namespace engine {
+class SceneObject;
 class Transform;
 }
 
@@ -23,6 +25,19 @@ public:
         (void)transform;
         (void)autoDestroy;
         (void)duration;
+    }
+    // The real utility plays the pooled effect template at `path` under `parent` and
+    // tracks it (none when maxCount > 0 live effects of that path are tracked already):
+    // with isAutoDestory it goes back to the pool once its particles have stopped, else
+    // after duration ms of run steps. Returns the effect object, or null.
+    virtual engine::SceneObject* AddParticle(const std::string& path, engine::Transform* parent, int maxCount,
+                                             bool isAutoDestory, int duration) {
+        (void)path;
+        (void)parent;
+        (void)maxCount;
+        (void)isAutoDestory;
+        (void)duration;
+        return nullptr;
     }
 };
 

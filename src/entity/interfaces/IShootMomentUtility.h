@@ -33,6 +33,8 @@ public:
     virtual std::shared_ptr<ShootMomentComponent> mainShootMoment() { return nullptr; }
     // The real utility revives the bike in the running shoot moment.
     virtual void CharacterRevive(const std::shared_ptr<ShootMomentComponent>& shootMoment) { (void)shootMoment; }
+    // The real utility tells whether a shoot moment is starting or running.
+    virtual bool IsShootMoment() { return false; }
 };
 
 }  // namespace ZanGame

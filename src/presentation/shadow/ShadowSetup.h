@@ -1,0 +1,5 @@
+#pragma once
+// Registers ProjectorShadow with the component registry under its class name. Safe to
+// call more than once.
+
+bool RegisterShadowComponents();
