@@ -23,6 +23,7 @@
 #include "presentation/boot/BootSetup.h"
 #include "presentation/dialogs/ComfirmTipsView.h"
 #include "presentation/dialogs/UISpin.h"
+#include "world/WorldSetup.h"
 
 namespace ZanGame {
 
@@ -50,12 +51,16 @@ bool RegisterGameComponents() {
     RegisterAttributeParts();
     RegisterEffectParts();
     RegisterStatusParts();
+    // The road world: track, objects and props, particles, sound.
+    ok = RegisterWorldComponents() && ok;
+    RegisterWorldParts();
     return ok;
 }
 
 void RegisterGameLuaExports() {
     RegisterNetServicesExports();  // "net.connection" first, then "net.services"
     RegisterEntityLuaExports();
+    RegisterWorldLuaExports();
     RegisterAppLuaExports();
 }
 
