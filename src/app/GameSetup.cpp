@@ -23,6 +23,7 @@
 #include "presentation/boot/BootSetup.h"
 #include "presentation/dialogs/ComfirmTipsView.h"
 #include "presentation/dialogs/UISpin.h"
+#include "presentation/widgets/ButtonClick.h"
 #include "world/WorldSetup.h"
 
 namespace ZanGame {
@@ -44,6 +45,7 @@ bool RegisterGameComponents() {
     ok = RegisterBootComponents() && ok;
     ok = engine::ComponentRegistry::Register<ComfirmTipsView>("ComfirmTipsView") && ok;
     ok = engine::ComponentRegistry::Register<UISpin>("UISpin") && ok;
+    ok = RegisterWidgetComponents() && ok;
     ok = engine::ComponentRegistry::Register<AsyncSpriteLoader>("AsyncSpriteLoader") && ok;
     ok = engine::ComponentRegistry::Register<AsyncTextureLoader>("AsyncTextureLoader") && ok;
     ok = engine::ComponentRegistry::Register<EntityView>("EntityView") && ok;

@@ -372,7 +372,7 @@ TEST_F(CombatLoadTest, ALevelWhoseRoadCannotGoOnIsRefusedNamingTheLevel) {
     for (const Case& c : {Case{{}, "The level 1 cannot be played: its road plan 1 has an empty road list"},
                           Case{{104, 102, 103}, "The level 1 cannot be played: its road plan 1 has no loop segment"}}) {
         const std::vector<int> ids = c.roads;
-        GameLoaderUtility::SetRoadSequenceBuilder([ids](MapRoadInfo& info, std::int32_t) {
+        GameLoaderUtility::SetRoadSequenceBuilder([ids](ZanGame::MapRoadInfo& info, std::int32_t) {
             info.introRoadInfo = DataManager::Instance()->GetData<ZanGame::RoadDataInfo>(101);
             info.roads.clear();
             for (int id : ids) info.roads.push_back(DataManager::Instance()->GetData<ZanGame::RoadDataInfo>(id));

@@ -10,6 +10,8 @@
 #include "config/GameConst.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Button.h"
+#include "presentation/widgets/ButtonClick.h"
 #include "engine/device/DeviceServices.h"
 #include "engine/lua/LuaVm.h"
 #include "entity/CombatLinks.h"
@@ -248,6 +250,18 @@ TEST_F(SoundTest, TheEngineLoopKeepsOneChannelAndIsSilentAfterGameOver) {
     SetStatus(EGameStatus::GameOver);
     cues->CharacterSpeedSound(ECharacterSpeedType::Height);
     EXPECT_EQ(ClipName(loop), "Moto03");
+}
+
+TEST_F(SoundTest, AButtonClickPlaysItsSoundOrTheDefaultOne) {
+    engine::SceneObject* plain = engine::SceneObject::Create("Plain");
+    auto* button = plain->AddComponent<engine::Button>();
+    plain->AddComponent<ButtonClick>();
+    engine::SceneObject* named = engine::SceneObject::Create("Named");
+    auto* other = named->AddComponent<engine::Button>();
+    named->AddComponent<ButtonClick>()->soundName = "Upgrade";
+    button->onClick.Raise();
+    other->onClick.Raise();
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"Btn01", "Upgrade"}));
 }
 
 TEST_F(SoundTest, TheScriptsReachEveryOperationButTheIdleChannelPlay) {
