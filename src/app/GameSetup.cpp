@@ -34,6 +34,7 @@
 #include "presentation/meshsplit/MeshSplitSetup.h"
 #include "presentation/postprocess/PostProcessSetup.h"
 #include "presentation/shadow/ShadowSetup.h"
+#include "world/WorldSetup.h"
 
 namespace ZanGame {
 
@@ -89,6 +90,9 @@ bool RegisterGameComponents() {
     // The HUD's parts: HP bars and their countdown, the tint, and the HUD view binder.
     RegisterHudParts();
     RegisterMaterialParts();
+    // The road world: track, objects and props, particles, sound.
+    ok = RegisterWorldComponents() && ok;
+    RegisterWorldParts();
     return ok;
 }
 
@@ -96,6 +100,7 @@ void RegisterGameLuaExports() {
     RegisterNetServicesExports();  // "net.connection" first, then "net.services"
     RegisterEntityLuaExports();
     RegisterHudLuaExports();
+    RegisterWorldLuaExports();
     RegisterAppLuaExports();
     RegisterLuaComponentExports();  // "presentation.lua" first, then "presentation.widgets"
     RegisterWidgetExports();

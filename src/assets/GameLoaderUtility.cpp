@@ -70,6 +70,16 @@ GameLoaderUtility::RoadSequenceBuilder& InstalledBuilder() {
     return builder;
 }
 
+// What keeps a built road sequence from being laid, or null: the road needs segments,
+// and a loop segment after the first entry to go on with after the shoot moment.
+const char* RoadSequenceFault(const MapRoadInfo& info) {
+    if (info.roads.empty()) return "has an empty road list";
+    for (std::size_t i = 1; i < info.roads.size(); ++i) {
+        if (info.roads[i] && info.roads[i]->type == EMapRoadType::ShootMomentLoop) return nullptr;
+    }
+    return "has no loop segment";
+}
+
 // Runs a callback behind the frame-callback boundary: a throwing callback is logged.
 template <class F>
 void Guarded(std::string_view what, F&& f) {
@@ -250,18 +260,36 @@ void GameLoaderUtility::LoadCombatResource(const GameplayDataInfo& data, Complet
         }
     }
 
-    // Roads with their environments, props and monsters.
-    std::shared_ptr<MapRoadInfo> mapRoadInfo = store->GetData<MapRoadInfo>(mapInfo->mapRoadId);
+    // Roads with their environments, props and monsters. The run gets its own copy of the
+    // road record and of every segment occurrence, so the values drawn for this run (the
+    // sequence, each occurrence's environment) never overwrite the shared records or one
+    // another.
+    std::shared_ptr<MapRoadInfo> sharedRoadInfo = store->GetData<MapRoadInfo>(mapInfo->mapRoadId);
+    std::shared_ptr<MapRoadInfo> mapRoadInfo =
+        sharedRoadInfo ? std::make_shared<MapRoadInfo>(*sharedRoadInfo) : nullptr;
     _currentMapRoadInfo = mapRoadInfo;
     if (!mapRoadInfo) {
         engine::Log::Error("Can not find MapRoadInfo id : {0}", mapInfo->mapRoadId);
     } else {
         InitMapRoadInfo(*mapRoadInfo, mapInfo->environment);
+        if (mapRoadInfo->introRoadInfo) {
+            mapRoadInfo->introRoadInfo = std::make_shared<RoadDataInfo>(*mapRoadInfo->introRoadInfo);
+        }
+        for (std::shared_ptr<RoadDataInfo>& road : mapRoadInfo->roads) {
+            if (road) road = std::make_shared<RoadDataInfo>(*road);
+        }
+        if (!mapRoadInfo->introRoadInfo) engine::Log::Error("The road plan {0} has no intro road", mapRoadInfo->id);
+        if (const char* fault = RoadSequenceFault(*mapRoadInfo)) {
+            engine::Log::Error("The level {0} cannot be played: its road plan {1} {2}", data.levelId, mapRoadInfo->id,
+                               fault);
+            _currentMapRoadInfo.reset();
+            _gameLoaderInfo.reset();
+            if (complete) Guarded("Combat load completion", complete);
+            return;
+        }
         if (std::shared_ptr<RoadDataInfo> intro = mapRoadInfo->introRoadInfo) {
             if (intro->type == EMapRoadType::Intro) AddEnvironment(*info, *intro, mapInfo->environment);
             AddRoadResources(*info, *intro);
-        } else {
-            engine::Log::Error("The road plan {0} has no intro road", mapRoadInfo->id);
         }
         for (const std::shared_ptr<RoadDataInfo>& road : mapRoadInfo->roads) {
             if (!road) continue;

@@ -268,6 +268,9 @@ void GameplayService::LoadingCombatResource(const GameplayDataInfo& data, std::f
     mapRoadInfo = store->GetData<MapRoadInfo>(mapInfo->mapRoadId);
     if (GameLoaderUtility* loader = GameLoaderUtility::Instance()) {
         loader->LoadCombatResource(data, std::move(complete), std::move(progress));
+        // The run's own road record, as the load built it.
+        const std::shared_ptr<MapRoadInfo>& built = loader->CurrentMapRoadInfo();
+        if (built && built->id == mapInfo->mapRoadId) mapRoadInfo = built;
     }
 }
 

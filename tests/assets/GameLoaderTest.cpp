@@ -135,7 +135,8 @@ protected:
         Put("Config/MapRoadInfo.json.txt", R"([{"id": 1, "theme": 1}])");
         Put("Config/RoadsDataInfo.json.txt", R"([{"id": 101, "prefab": "road_intro", "type": 1},
                                                  {"id": 102, "prefab": "road_a", "type": 4},
-                                                 {"id": 103, "prefab": "road_b", "type": 5}])");
+                                                 {"id": 103, "prefab": "road_b", "type": 5},
+                                                 {"id": 104, "prefab": "road_loop", "type": 3}])");
         Put("Config/PropsInfo.json.txt", R"([{"id": 1, "type": 1, "prefab": "coin"}])");
         Put("Config/MonsterInfo.json.txt",
             R"([{"id": 1, "type": 2, "prefabs": "m1", "splitPrefabs": "m1_split", "themes": [1]},
@@ -171,11 +172,12 @@ protected:
         store->GetData<GunInfo>(1)->defaultInfo = store->GetData<DefaultGunInfo>(1);
         store->GetData<GunInfo>(2)->defaultInfo = store->GetData<DefaultGunInfo>(2);
 
-        // The run's sequence: the intro, then a, b, a.
+        // The run's sequence: the intro, then a, b, a and the loop segment.
         GameLoaderUtility::SetRoadSequenceBuilder([](MapRoadInfo& info, std::int32_t environment) {
             DataManager* s = DataManager::Instance();
             info.introRoadInfo = s->GetData<RoadDataInfo>(101);
-            info.roads = {s->GetData<RoadDataInfo>(102), s->GetData<RoadDataInfo>(103), s->GetData<RoadDataInfo>(102)};
+            info.roads = {s->GetData<RoadDataInfo>(102), s->GetData<RoadDataInfo>(103), s->GetData<RoadDataInfo>(102),
+                          s->GetData<RoadDataInfo>(104)};
             builtWith = environment;
         });
         MakeHost();
@@ -214,8 +216,8 @@ protected:
 };
 
 TEST_F(CombatLoadTest, LevelListsEveryTemplateOnceInOrderAndEveryDocument) {
-    // The intro variant draw (6), then the variants of a, b, a: 1, 3, 4.
-    engine::Random::ScriptValues({0.0, 0.0, 0.5, 0.99});
+    // The intro variant draw (6), then the variants of a, b, a and the loop: 1, 3, 4, 1.
+    engine::Random::ScriptValues({0.0, 0.0, 0.5, 0.99, 0.0});
     EXPECT_EQ(RunLoad(data), 6);
     EXPECT_EQ(builtWith, 1005);
     const auto& info = Loader()->gameLoaderInfo();
@@ -237,16 +239,23 @@ TEST_F(CombatLoadTest, LevelListsEveryTemplateOnceInOrderAndEveryDocument) {
                                    "Prefabs/map/road_b.prefab",
                                    "Prefabs/mapEnvironment/1005_3.prefab",
                                    "Prefabs/mapEnvironment/1005_4.prefab",
+                                   "Prefabs/map/road_loop.prefab",
                                }));
     ASSERT_EQ(info->jsons.size(), 2u);
     EXPECT_EQ(info->jsons[0].first, "Config/Animation/anim_1.json.txt");
     EXPECT_EQ(info->jsons[1].first, "Config/Behavior/beh_1.json.txt");
 
-    // The shared road records keep the environment written last.
+    // Each occurrence of the run keeps its own environment; the shared records are untouched.
     DataManager* store = DataManager::Instance();
-    EXPECT_EQ(store->GetData<ZanGame::RoadDataInfo>(101)->environment, "1005_6");
-    EXPECT_EQ(store->GetData<ZanGame::RoadDataInfo>(102)->environment, "1005_4");
-    EXPECT_EQ(store->GetData<ZanGame::RoadDataInfo>(103)->environment, "1005_3");
+    const auto& run = Loader()->CurrentMapRoadInfo();
+    ASSERT_TRUE(run);
+    EXPECT_NE(run, store->GetData<ZanGame::MapRoadInfo>(1));
+    EXPECT_EQ(run->introRoadInfo->environment, "1005_6");
+    std::vector<std::string> environments;
+    for (const auto& road : run->roads) environments.push_back(road->environment);
+    EXPECT_EQ(environments, (std::vector<std::string>{"1005_1", "1005_3", "1005_4", "1005_1"}));
+    for (int id : {101, 102, 103, 104}) EXPECT_EQ(store->GetData<ZanGame::RoadDataInfo>(id)->environment, "") << id;
+    EXPECT_TRUE(store->GetData<ZanGame::MapRoadInfo>(1)->roads.empty());
 
     // Every template is in the pool with one ready instance; documents are cached.
     auto* pool = ZanGame::SceneObjectPoolService::Instance();
@@ -365,6 +374,29 @@ TEST_F(CombatLoadTest, WithoutRoadBuilderTheMissingIntroIsLoggedAndTheLoadComple
     EXPECT_GT(RunLoad(data), 0);
     EXPECT_TRUE(log.Contains("No road-sequence builder", engine::LogLevel::Error));
     EXPECT_TRUE(log.Contains("has no intro road", engine::LogLevel::Error));
+}
+
+TEST_F(CombatLoadTest, ALevelWhoseRoadCannotGoOnIsRefusedNamingTheLevel) {
+    struct Case {
+        std::vector<int> roads;
+        std::string logged;
+    };
+    for (const Case& c : {Case{{}, "The level 1 cannot be played: its road plan 1 has an empty road list"},
+                          Case{{104, 102, 103}, "The level 1 cannot be played: its road plan 1 has no loop segment"}}) {
+        const std::vector<int> ids = c.roads;
+        GameLoaderUtility::SetRoadSequenceBuilder([ids](ZanGame::MapRoadInfo& info, std::int32_t) {
+            info.introRoadInfo = DataManager::Instance()->GetData<ZanGame::RoadDataInfo>(101);
+            info.roads.clear();
+            for (int id : ids) info.roads.push_back(DataManager::Instance()->GetData<ZanGame::RoadDataInfo>(id));
+        });
+        engine::LogCapture log;
+        int done = 0;
+        Loader()->LoadCombatResource(data, [&] { ++done; }, nullptr);
+        EXPECT_EQ(done, 1) << c.logged;
+        EXPECT_TRUE(log.Contains(c.logged, engine::LogLevel::Error)) << c.logged;
+        EXPECT_FALSE(Loader()->isLoading());
+        EXPECT_FALSE(Loader()->CurrentMapRoadInfo());
+    }
 }
 
 TEST_F(CombatLoadTest, MissingTemplatesAreSkippedAndStillAddTheirStep) {

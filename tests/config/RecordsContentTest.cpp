@@ -335,19 +335,27 @@ TEST_F(ContentPack, LevelRoadSequenceAndObjectLists) {
         EXPECT_GT(map->environment, 0);
         ASSERT_TRUE(mapRoads.count(map->mapRoadId));
         const MapRoadInfo& plan = *mapRoads.at(map->mapRoadId);
-        // The fixed list: an intro segment first, then the loop with the shoot-moment
-        // segment and the loop segment after it.
-        ASSERT_GE(plan.defaultRoads.size(), 3u);
-        std::vector<EMapRoadType> types;
-        for (int roadId : plan.defaultRoads) {
-            ASSERT_TRUE(roads.count(roadId)) << "road " << roadId;
-            EXPECT_EQ(roads.at(roadId)->theme, plan.theme);
-            types.push_back(roads.at(roadId)->type);
+        if (!plan.defaultRoads.empty()) {
+            // The fixed list: an intro segment first, then the loop with the shoot-moment
+            // segment and the loop segment after it.
+            ASSERT_GE(plan.defaultRoads.size(), 3u);
+            std::vector<EMapRoadType> types;
+            for (int roadId : plan.defaultRoads) {
+                ASSERT_TRUE(roads.count(roadId)) << "road " << roadId;
+                EXPECT_EQ(roads.at(roadId)->theme, plan.theme);
+                types.push_back(roads.at(roadId)->type);
+            }
+            EXPECT_EQ(types.front(), EMapRoadType::Intro);
+            auto sm = std::find(types.begin() + 1, types.end(), EMapRoadType::ShootMoment);
+            ASSERT_NE(sm, types.end());
+            EXPECT_NE(std::find(sm, types.end(), EMapRoadType::ShootMomentLoop), types.end());
+        } else {
+            // The random draw: an intro, a shoot-moment and a loop segment to end with.
+            EXPECT_NE(plan.introRoad, 0);
+            EXPECT_NE(plan.shootMomentRoad, 0);
+            EXPECT_NE(plan.shootMomentLoopRoad, 0);
+            EXPECT_FALSE(plan.loopRoadTypes.empty());
         }
-        EXPECT_EQ(types.front(), EMapRoadType::Intro);
-        auto sm = std::find(types.begin() + 1, types.end(), EMapRoadType::ShootMoment);
-        ASSERT_NE(sm, types.end());
-        EXPECT_NE(std::find(sm, types.end(), EMapRoadType::ShootMomentLoop), types.end());
         // The special segments by id, and a drawable loop.
         const std::pair<int, EMapRoadType> specials[] = {{plan.introRoad, EMapRoadType::Intro},
                                                          {plan.shootMomentRoad, EMapRoadType::ShootMoment},

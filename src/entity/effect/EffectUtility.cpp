@@ -277,8 +277,11 @@ void EffectUtility::AddParticleEffect(const SpawnEffectData& data, const std::st
     engine::SceneObject* particle = SceneObjectPoolService::Instance()->RetrievePrefab(
         GameConst::JointPrefab(path, EJointStringType::Effect), position, engine::Vector3(), parent->Owner(), true);
     if (particle == nullptr) return;
-    if (const auto& particles = utilitiesGather_ ? utilitiesGather_->ParticleUtility() : nullptr) {
-        particles->AddParticle(particle->GetTransform(), true, 0.0f);
+    // A one-shot effect: the particle utility gives it back to the pool once its particle
+    // systems stop; without one it goes back at once, so no instance is left behind.
+    const auto& particles = utilitiesGather_ ? utilitiesGather_->ParticleUtility() : nullptr;
+    if (!particles || !particles->AddParticle(particle->GetTransform(), true, 0)) {
+        SceneObjectPoolService::Instance()->ReleaseObject(particle);
     }
 }
 

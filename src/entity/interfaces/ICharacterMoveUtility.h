@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
 
 namespace engine {
 class Transform;
@@ -15,12 +16,27 @@ namespace ZanGame {
 
 class CharacterMoveComponent;
 class StatusComponent;
+struct PropsSpringboardAction;
 
 class ICharacterMoveUtility {
 public:
     virtual ~ICharacterMoveUtility() = default;
     // The real utility gives the main bike's movement component (null before the bike exists).
     virtual std::shared_ptr<CharacterMoveComponent> mainCharacterMove() const { return nullptr; }
+    // The real utility gives the distance from the main bike's current position to the
+    // point (0 when the bike model is gone).
+    virtual float TargetToCharacterDistance(const engine::Vector3& position) {
+        (void)position;
+        return 0.0f;
+    }
+    // The real utility gives the main bike's current position.
+    virtual engine::Vector3 GetMainCurrentPosition() { return {}; }
+    // The real utility tells whether the point lies behind the main bike and at least the
+    // tuning record's objectsDestroyDistance away (false when the bike model is gone).
+    virtual bool CheckTargetIsCharacterBack(const engine::Vector3& position) {
+        (void)position;
+        return false;
+    }
     // The real utility gives the bike model's descendant at that path (null when absent).
     virtual engine::Transform* GetMountPointToName(const std::shared_ptr<CharacterMoveComponent>& move,
                                                    const std::string& name) {
@@ -41,6 +57,12 @@ public:
         (void)move;
         (void)delta;
         (void)isCollision;
+    }
+    // The real utility launches the bike from a springboard (board none: no parameters).
+    virtual void SpringboardAddForce(const std::shared_ptr<PropsSpringboardAction>& board,
+                                     const std::shared_ptr<CharacterMoveComponent>& move) {
+        (void)board;
+        (void)move;
     }
 };
 

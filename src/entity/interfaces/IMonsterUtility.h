@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/ConfigEnums.h"
+#include "engine/core/Vector3.h"
 
 namespace ZanGame {
 
@@ -16,10 +17,23 @@ class GunComponent;
 enum class EKillType : std::int32_t;
 enum class EDamageType : std::int32_t;
 struct MonsterInfo;
+struct ObjectsDataInfo;
+class MapRoadComponent;
 
 class IMonsterUtility {
 public:
     virtual ~IMonsterUtility() = default;
+    // The real utility spawns a road monster of the entry's kind at the point.
+    virtual void SpawnMonster(const ObjectsDataInfo& props, const engine::Vector3& point, const engine::Vector3& euler,
+                              const std::shared_ptr<MapRoadComponent>& mapRoad, bool isStartShow) {
+        (void)props;
+        (void)point;
+        (void)euler;
+        (void)mapRoad;
+        (void)isStartShow;
+    }
+    // The real utility shows the road monsters spawned hidden.
+    virtual void ShowSpawnMonster() {}
     // The real utility grows the head hit box of the status's MonsterComponent by factor
     // (0: default size); false when the status has no MonsterComponent.
     virtual bool MonsterHeadArea(const std::shared_ptr<StatusComponent>& status, float factor) {

@@ -1,44 +1,78 @@
 #pragma once
-// IParticleUtility: the registry's entry to pooled short effects. Declared here with the
-// operations the timed effects call; the particle part completes it.
+// IParticleUtility: the registry's entry to pooled short effects (hit sparks, pickups,
+// shock waves, smoke, speed trails, ...). An effect object is recorded with its lifetime
+// rule: by time (whole milliseconds, 0 = no time limit) or, with isAutoDestory, until
+// none of its particle systems plays any more; an ended effect goes back to the
+// scene-object pool. A per-template cap keeps frequent effects from piling up.
+//
+//     auto* fx = particles->AddParticle(path, mountPoint, 5, false, 500);   // null: capped or missing
+//     auto item = particles->AddParticle(placed, true, 0);                 // until its systems stop
+//
+// The operations do nothing (or answer none) until the particle part is in the world.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
-class SceneObject;
 class Transform;
-}
+class ParticleSystem;
+}  // namespace engine
 
 namespace ZanGame {
 
+class ParticleItem;
+
 class IParticleUtility {
 public:
+    // The live records in the order they were started (each once).
+    using ParticleSet = std::vector<std::shared_ptr<ParticleItem>>;
+    using Item = std::shared_ptr<ParticleItem>;
+
     virtual ~IParticleUtility() = default;
-    // The real utility starts every particle system under the transform.
-    virtual void PlayParticle(engine::Transform* transform) { (void)transform; }
-    // The real utility stops every particle system under the transform.
-    virtual void StopParticle(engine::Transform* transform) { (void)transform; }
-    // The real utility tracks the pooled effect object; with autoDestroy it goes back to
-    // the pool when its particle systems stop, else after duration ms.
-    virtual void AddParticle(engine::Transform* transform, bool autoDestroy, float duration) {
-        (void)transform;
-        (void)autoDestroy;
-        (void)duration;
+    // The live records.
+    virtual const ParticleSet& particles() const {
+        static const ParticleSet none;
+        return none;
     }
-    // The real utility plays the pooled effect template at `path` under `parent` and
-    // tracks it (none when maxCount > 0 live effects of that path are tracked already):
-    // with isAutoDestory it goes back to the pool once its particles have stopped, else
-    // after duration ms of run steps. Returns the effect object, or null.
-    virtual engine::SceneObject* AddParticle(const std::string& path, engine::Transform* parent, int maxCount,
-                                             bool isAutoDestory, int duration) {
+    virtual void Setparticles(ParticleSet set) { (void)set; }
+    // An instance of the template at path under parentTransform at zero local pose,
+    // recorded; null when maxCount (> 0) live effects of the path exist or the pool
+    // cannot give the template.
+    virtual engine::Transform* AddParticle(const std::string& path, engine::Transform* parentTransform,
+                                           std::int32_t maxCount, bool isAutoDestory, std::int32_t duration) {
         (void)path;
-        (void)parent;
+        (void)parentTransform;
         (void)maxCount;
         (void)isAutoDestory;
         (void)duration;
         return nullptr;
     }
+    // AddParticle(particle, false, duration).
+    virtual Item AddParticle(engine::Transform* particle, std::int32_t duration) {
+        (void)particle;
+        (void)duration;
+        return nullptr;
+    }
+    // Records an effect object the caller placed and starts its particle systems.
+    virtual Item AddParticle(engine::Transform* particle, bool isAutoDestory, std::int32_t duration) {
+        (void)particle;
+        (void)isAutoDestory;
+        (void)duration;
+        return nullptr;
+    }
+    // Starts every particle system of the object and its descendants and returns them.
+    virtual std::vector<engine::ParticleSystem*> PlayParticle(engine::Transform* particle) {
+        (void)particle;
+        return {};
+    }
+    virtual void StopParticle(engine::Transform* particle) { (void)particle; }
+    virtual void StopParticle(const Item& item) { (void)item; }
+    // Ends an effect: out of the live set, its object back to the pool, the record recycled.
+    virtual void RemoveParticle(const Item& item) { (void)item; }
+    virtual Item RetrieveItem() { return nullptr; }
+    virtual void ReleaseItem(const Item& item) { (void)item; }
 };
 
 }  // namespace ZanGame

@@ -2,6 +2,7 @@
 // IShootMomentUtility: the registry's entry to the shoot moments. Declared here with the
 // operations the game status calls; the shoot-moment part completes it.
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Vector2.h"
@@ -19,6 +20,8 @@ public:
     virtual void DelayGameOver(EGameResult result) = 0;
     // A boss was spawned in this run's shoot moment.
     virtual bool HasBoss() = 0;
+    // The real utility starts the level's shoot moment (the bike met its marker).
+    virtual void StartShootMoment(std::int32_t id) { (void)id; }
     // The real utility tells whether the shoot moment runs (status Run).
     virtual bool IsInGame() { return false; }
     // The real utility moves the reticle by a drag delta.

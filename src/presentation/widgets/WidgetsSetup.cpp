@@ -1,6 +1,7 @@
 #include "presentation/widgets/WidgetsSetup.h"
 
 #include <memory>
+#include <string>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/lua/LuaVm.h"
@@ -16,6 +17,7 @@
 #include "presentation/widgets/TollvanGridView.h"
 #include "presentation/widgets/UIBezierFlyImgs.h"
 #include "scripting/LuaExports.h"
+#include "world/sound/SoundManager.h"
 
 namespace ZanGame {
 
@@ -94,7 +96,13 @@ void Install(engine::LuaVm& vm) {
 
 }  // namespace
 
+void InstallButtonClickSound() {
+    ButtonClick::SetVoicePlayer(
+        [](const std::string& clip, bool loop) { SoundManager::Instance()->PlayVoiceSound(clip, loop); });
+}
+
 bool RegisterWidgetComponents() {
+    InstallButtonClickSound();
     using engine::ComponentRegistry;
     bool ok = ComponentRegistry::Register<CanvasOrder>("CanvasOrder");
     ok = ComponentRegistry::Register<SpriteRendererOrder>("SpriteRendererOrder") && ok;

@@ -3,7 +3,8 @@
 // - RegisterWidgetComponents: the sorting-order receivers, UIDepth, ButtonClick,
 //   TextureFrameAnimator, InputFieldEx, SafeArea, TextSpacing, ScreenClickFx,
 //   GameDebugger, FPSCounter, UIBezierFlyImgs and TollvanGridView by class name in the
-//   component registry;
+//   component registry, and gives ButtonClick the sound player's voice channels
+//   (InstallButtonClickSound);
 // - RegisterWidgetExports: the export area "presentation.widgets" (LuaExports.h), after
 //   "presentation.lua":
 //
@@ -22,6 +23,8 @@
 namespace ZanGame {
 
 bool RegisterWidgetComponents();
+// ButtonClick plays its clicks through SoundManager::PlayVoiceSound.
+void InstallButtonClickSound();
 void RegisterWidgetExports();
 
 }  // namespace ZanGame

@@ -192,7 +192,10 @@ public:
 class ParticleFake final : public FakeUtility<IParticleUtility> {
 public:
     using FakeUtility::FakeUtility;
-    void PlayParticle(engine::Transform* t) override { Note("Play(" + (t ? t->Owner()->Name() : "none") + ")"); }
+    std::vector<engine::ParticleSystem*> PlayParticle(engine::Transform* t) override {
+        Note("Play(" + (t ? t->Owner()->Name() : "none") + ")");
+        return {};
+    }
     void StopParticle(engine::Transform* t) override { Note("Stop(" + (t ? t->Owner()->Name() : "none") + ")"); }
 };
 

@@ -26,8 +26,8 @@ using ZanGame::MeshSplitMono;
 
 class FakeParticles final : public ZanGame::IParticleUtility {
 public:
-    engine::SceneObject* AddParticle(const std::string& path, engine::Transform* parent, int maxCount,
-                                     bool isAutoDestory, int duration) override {
+    engine::Transform* AddParticle(const std::string& path, engine::Transform* parent, std::int32_t maxCount,
+                                   bool isAutoDestory, std::int32_t duration) override {
         calls.push_back(path + " under " + (parent ? parent->Owner()->Name() : "none") + " max " +
                         std::to_string(maxCount) + (isAutoDestory ? " auto" : " timed") + " " + std::to_string(duration));
         return nullptr;
