@@ -154,7 +154,13 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
             continue;
         }
         const btCollisionShape* shape = object->getCollisionShape();
-        if (!ref->body || !shape || !shape->isCompound()) continue;
+        if (!ref->body || !shape) continue;
+        if (!shape->isCompound()) {
+            // A body of one collider carries that collider's shape itself.
+            Collider* c = ColliderById(shape->getUserIndex());
+            if (wanted(c)) TestRay(c, object, object->getWorldTransform(), origin, dir, length, maxDistance, hits);
+            continue;
+        }
         const auto* compound = static_cast<const btCompoundShape*>(shape);
         for (int i = 0; i < compound->getNumChildShapes(); ++i) {
             Collider* c = ColliderById(compound->getChildShape(i)->getUserIndex());
