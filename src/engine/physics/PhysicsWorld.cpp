@@ -404,6 +404,14 @@ void PhysicsWorld::SyncStatic(Collider* collider) {
     Transform* t = collider->GetTransform();
     const std::uint64_t stamp = t->HierarchyWriteStamp();
     s.trigger = collider->isTrigger_;
+    if (s.ref.reports != s.trigger) {
+        s.ref.reports = s.trigger;
+        if (s.object) {
+            bt_->world.removeCollisionObject(s.object.get());
+            bt_->world.addCollisionObject(s.object.get());
+            s.object->forceActivationState(ISLAND_SLEEPING);
+        }
+    }
     if (s.object && stamp == s.stamp) return;
     if (!EnsureShape(collider)) return;
     const btTransform pose = ToBt(t->TransformPoint(collider->ShapeCenter()), t->Rotation());
@@ -476,6 +484,18 @@ void PhysicsWorld::SyncBody(Rigidbody* body) {
     }
     ApplyParameters(body);
     if (reposition) PlaceBody(body);
+    // Only a dynamic body or a trigger can report anything; the broad phase leaves the
+    // other pairs out (and is asked again when that changes).
+    bool reports = !s.kinematic;
+    for (Collider* c : s.colliders) reports = reports || c->sim_->trigger;
+    if (s.ref.reports != reports) {
+        s.ref.reports = reports;
+        if (s.inWorld) {
+            bt_->world.removeRigidBody(s.body.get());
+            bt_->world.addRigidBody(s.body.get());
+            s.body->forceActivationState(DISABLE_DEACTIVATION);
+        }
+    }
     if (!s.inWorld) AddBodyToWorld(body);
     s.stamp = stamp;
 }

@@ -50,6 +50,9 @@ namespace detail {
 struct SimObjectRef {
     Rigidbody* body = nullptr;
     Collider* collider = nullptr;  // a static collider
+    // A dynamic body or one with a trigger, or a static trigger: pairs where neither side
+    // reports find no contact worth computing.
+    bool reports = true;
 };
 
 // The shape a collider builds for a given scale.
