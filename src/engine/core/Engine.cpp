@@ -17,7 +17,6 @@ namespace engine {
 
 namespace {
 
-Engine* g_current = nullptr;
 std::size_t g_nextServiceKey = 0;
 
 // A fixed step is taken when the accumulator holds the fixed delta within this
@@ -36,22 +35,22 @@ CallbackScope::~CallbackScope() {
     if (--engine_->scopeDepth_ == 0 && !engine_->tearingDown_) engine_->FlushGraveyard();
 }
 
-Engine& Engine::Current() {
-    if (!g_current) g_current = new Engine(nullptr);
-    return *g_current;
+Engine& Engine::CreateCurrent() {
+    if (!current_) current_ = new Engine(nullptr);
+    return *current_;
 }
 
 void Engine::Reset(std::unique_ptr<Clock> clock) {
-    if (g_current) {
-        if (g_current->scopeDepth_ > 0 || g_current->inFrame_) {
+    if (current_) {
+        if (current_->scopeDepth_ > 0 || current_->inFrame_) {
             Log::Error("Engine::Reset called from inside engine work; ignored");
             return;
         }
-        delete g_current;  // Current() still answers the dying engine meanwhile
-        g_current = nullptr;
+        delete current_;  // Current() still answers the dying engine meanwhile
+        current_ = nullptr;
     }
     Dispatcher::Clear();
-    g_current = new Engine(std::move(clock));
+    current_ = new Engine(std::move(clock));
 }
 
 Engine::Engine(std::unique_ptr<Clock> clock)

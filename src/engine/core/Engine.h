@@ -88,7 +88,7 @@ struct RunResult {
 class Engine {
 public:
     // The current engine, created on first use with a virtual clock.
-    static Engine& Current();
+    static Engine& Current() { return current_ ? *current_ : CreateCurrent(); }
     // Drops the current engine silently: objects, routines, timers, hooks and services
     // are freed without callbacks; the dispatcher queue is cleared. A fresh engine
     // (with the given clock, else a virtual one) becomes current.
@@ -164,6 +164,8 @@ private:
     friend class detail::RoutineScheduler;
 
     explicit Engine(std::unique_ptr<Clock> clock);
+    static Engine& CreateCurrent();
+    static inline Engine* current_ = nullptr;
 
     struct TimeState {
         double gameTime = 0.0;

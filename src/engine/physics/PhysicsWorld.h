@@ -6,7 +6,11 @@
 //
 // Mapping onto Bullet:
 // - a Rigidbody is one btRigidBody whose shape is a compound of its colliders (the
-//   frame of the btRigidBody is the centre of mass with the principal axes);
+//   frame of the btRigidBody is the centre of mass with the principal axes), or the
+//   collider's own shape when the body has one collider centred on that frame (Bullet
+//   keeps the manifolds of plain shapes from step to step, so contacts last);
+// - the sync follows what changed: transforms written since the last sync (queued by the
+//   core) and setters mark the bodies and colliders to look at; a step looks at all;
 // - a static collider is one btCollisionObject;
 // - every collider's own shape carries the collider's id as its user index, and a
 //   contact-added callback stamps the ids of both colliders into each contact point,

@@ -63,24 +63,44 @@ TEST(SampleContent, TheEngineComponentTemplateBuildsEveryKind) {
     ASSERT_TRUE(root);
     EXPECT_EQ(root->Name(), "EngineComponents");
     engine::SceneObject* r = root.Get();
-    if (auto* camera = ComponentAt<engine::Camera>(r, "Camera")) EXPECT_FLOAT_EQ(camera->FieldOfView(), 50.0f);
+    if (auto* camera = ComponentAt<engine::Camera>(r, "Camera")) {
+        EXPECT_FLOAT_EQ(camera->FieldOfView(), 50.0f);
+    }
     ComponentAt<engine::Light>(r, "Sun");
     ComponentAt<engine::Canvas>(r, "Canvas");
-    if (auto* title = ComponentAt<engine::Text>(r, "Canvas/Title")) EXPECT_EQ(title->GetText(), "Ready");
+    if (auto* title = ComponentAt<engine::Text>(r, "Canvas/Title")) {
+        EXPECT_EQ(title->GetText(), "Ready");
+    }
     if (auto* image = ComponentAt<engine::Image>(r, "Canvas/Icon")) {
         EXPECT_FLOAT_EQ(image->FillAmount(), 0.5f);
         EXPECT_NE(image->GetSprite(), nullptr);
     }
     ComponentAt<engine::Button>(r, "Canvas/Icon");
-    if (auto* body = ComponentAt<engine::Rigidbody>(r, "Crate")) EXPECT_FLOAT_EQ(body->Mass(), 2.0f);
+    if (auto* body = ComponentAt<engine::Rigidbody>(r, "Crate")) {
+        EXPECT_FLOAT_EQ(body->Mass(), 2.0f);
+    }
     ComponentAt<engine::BoxCollider>(r, "Crate");
-    if (auto* ball = ComponentAt<engine::SphereCollider>(r, "Ball")) EXPECT_TRUE(ball->IsTrigger());
-    if (auto* filter = ComponentAt<engine::MeshFilter>(r, "Ramp")) EXPECT_NE(filter->SharedMesh(), nullptr);
-    if (auto* renderer = ComponentAt<engine::MeshRenderer>(r, "Ramp")) EXPECT_NE(renderer->SharedMaterial(), nullptr);
-    if (auto* animator = ComponentAt<engine::Animator>(r, "Model")) EXPECT_FLOAT_EQ(animator->GetClipLength("Glow"), 0.5f);
-    if (auto* flash = ComponentAt<engine::Animation>(r, "Flash")) EXPECT_NE(flash->GetState("Glow"), nullptr);
-    if (auto* sparks = ComponentAt<engine::ParticleSystem>(r, "Sparks")) EXPECT_FALSE(sparks->IsPlaying());
-    if (auto* laser = ComponentAt<engine::LineRenderer>(r, "Laser")) EXPECT_EQ(laser->PositionCount(), 2);
+    if (auto* ball = ComponentAt<engine::SphereCollider>(r, "Ball")) {
+        EXPECT_TRUE(ball->IsTrigger());
+    }
+    if (auto* filter = ComponentAt<engine::MeshFilter>(r, "Ramp")) {
+        EXPECT_NE(filter->SharedMesh(), nullptr);
+    }
+    if (auto* renderer = ComponentAt<engine::MeshRenderer>(r, "Ramp")) {
+        EXPECT_NE(renderer->SharedMaterial(), nullptr);
+    }
+    if (auto* animator = ComponentAt<engine::Animator>(r, "Model")) {
+        EXPECT_FLOAT_EQ(animator->GetClipLength("Glow"), 0.5f);
+    }
+    if (auto* flash = ComponentAt<engine::Animation>(r, "Flash")) {
+        EXPECT_NE(flash->GetState("Glow"), nullptr);
+    }
+    if (auto* sparks = ComponentAt<engine::ParticleSystem>(r, "Sparks")) {
+        EXPECT_FALSE(sparks->IsPlaying());
+    }
+    if (auto* laser = ComponentAt<engine::LineRenderer>(r, "Laser")) {
+        EXPECT_EQ(laser->PositionCount(), 2);
+    }
     if (auto* click = ComponentAt<engine::AudioSource>(r, "Click")) {
         EXPECT_NE(click->Clip(), nullptr);
         EXPECT_FLOAT_EQ(click->Volume(), 0.8f);
