@@ -11,6 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libssl-dev
   libzip-dev
+  libsndfile1-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-16 libclang-rt-16-dev
 )

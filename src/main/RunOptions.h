@@ -9,6 +9,11 @@
 
 namespace zanmain {
 
+// The runner's per-user data folder name (paths.dataName) and the package of its
+// plug-in class (bridge.package), unless --set gives others.
+inline constexpr const char* kDataFolderName = "zangame";
+inline constexpr const char* kPluginPackage = "org.zangame.game";
+
 struct RunOptions {
     std::string contentDir = "content";       // the packaged, read-only data folder
     std::string dataDir;                      // the writable data folder ("" = per-user default)

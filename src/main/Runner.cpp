@@ -54,6 +54,9 @@ std::unique_ptr<engine::Clock> MakeClock(const RunOptions& options) {
 
 engine::DeviceSettings MakeSettings(const RunOptions& options) {
     engine::DeviceSettings settings;
+    // The runner's own names; --set may replace them.
+    settings.Set("paths.dataName", kDataFolderName);
+    settings.Set("bridge.package", kPluginPackage);
     settings.Set("paths.content", options.contentDir);
     if (!options.dataDir.empty()) settings.Set("paths.data", options.dataDir);
     if (!options.server.empty()) settings.Set("net.server", options.server);

@@ -305,9 +305,23 @@ bool Animation::RaiseEvents(AnimationState& state, const std::vector<Segment>& p
     return true;
 }
 
-void Animation::Sample(const AnimationState& state) {
+void Animation::Bind(AnimationState& state, const AnimationClip& clip) {
+    bool valid = state.boundClip_ == &clip && state.targets_.size() == clip.Curves().size();
+    for (size_t i = 0; valid && i < state.targets_.size(); ++i) {
+        SceneObject* target = state.targets_[i].Get();
+        valid = target != nullptr && target->IsChildOf(Owner());
+    }
+    if (valid) return;
+    state.boundClip_ = &clip;
+    state.targets_.clear();
+    state.targets_.reserve(clip.Curves().size());
+    for (const AnimationCurve& curve : clip.Curves()) state.targets_.emplace_back(Owner()->Find(curve.path));
+}
+
+void Animation::Sample(AnimationState& state) {
     const AnimationClip* clip = state.Clip();
     if (!clip) return;
+    Bind(state, *clip);
     const float length = state.Length();
     float t = state.time_;
     switch (EffectiveWrap(state)) {
@@ -315,9 +329,10 @@ void Animation::Sample(const AnimationState& state) {
         case WrapMode::PingPong: t = length > 0.0f ? Mathf::PingPong(t, length) : 0.0f; break;
         default: t = Mathf::Clamp(t, 0.0f, length); break;
     }
-    for (const AnimationCurve& curve : clip->Curves()) {
+    for (size_t i = 0; i < clip->Curves().size(); ++i) {
+        const AnimationCurve& curve = clip->Curves()[i];
         if (curve.keys.empty()) continue;
-        SceneObject* target = Owner()->Find(curve.path);
+        SceneObject* target = state.targets_[i].Get();
         if (!target) {
             detail::AnimationService::Current().WarnOnce(
                 "Animation\n" + clip->Path() + "\n" + curve.path,
@@ -339,7 +354,7 @@ void Animation::Sample(const AnimationState& state) {
 void Animation::Advance(float deltaTime) {
     CallbackScope scope;
     SyncStates();
-    std::vector<Segment> passed;
+    std::vector<Segment>& passed = passed_;
     for (size_t i = 0; i < states_.size(); ++i) {
         AnimationState& state = *states_[i];
         if (!state.playing_) continue;

@@ -96,6 +96,10 @@ private:
     // Changes on every play, stop and time write: an advance stops raising events when
     // a handler changed the state.
     uint32_t serial_ = 0;
+    // The object each curve of the clip animates, resolved from its child path once (again
+    // when the clip changes or a target is gone or has left the player's object).
+    const AnimationClip* boundClip_ = nullptr;
+    std::vector<Handle<SceneObject>> targets_;
 };
 
 class Animation final : public Component {
@@ -148,7 +152,9 @@ private:
     // Raises the events of the passed stretches; false once a handler changed things.
     bool RaiseEvents(AnimationState& state, const std::vector<Segment>& passed, uint32_t serial);
     bool StillRunning(const AnimationState& state, uint32_t serial) const;
-    void Sample(const AnimationState& state);
+    void Sample(AnimationState& state);
+    // The curves' targets of the state, bound to the current hierarchy.
+    void Bind(AnimationState& state, const AnimationClip& clip);
     WrapMode EffectiveWrap(const AnimationState& state) const;
     // Brings the states up to date with the template fields.
     void SyncStates();
@@ -158,6 +164,7 @@ private:
     Handle<AnimationClip> defaultClip_;
     bool autoPlay_ = false;
     WrapMode wrapMode_ = WrapMode::Default;
+    std::vector<Segment> passed_;  // scratch of Advance
 
     std::vector<std::unique_ptr<AnimationState>> states_;
     std::vector<Handle<AnimationClip>> syncedClips_;

@@ -1,14 +1,13 @@
 #pragma once
 // Audio clips (".wav", ".mp3", stored raw in bundles): name, length and the stream's
-// shape, read from the file's headers. No samples are decoded.
+// shape, read from the file's headers by the decoder libraries. No samples are decoded.
 //
-// WAV: a RIFF/WAVE file; "fmt " gives channels, rate and block size, "data" the sample
-// bytes (a "fact" chunk's sample count wins for compressed formats). A data size past
-// the end of the file counts up to the end.
-// MP3: optional ID3v2 tag, then MPEG-1/2/2.5 layer I/II/III frames. The length is the
-// frame count times the samples per frame over the rate; the frame count comes from a
-// Xing/Info header when the first frame carries one, else from walking the frames (an
-// ID3v1 tag or other trailing bytes end the walk).
+// WAV (libsndfile): a RIFF/WAVE file; channels, rate and the sample frames of its data
+// (a data size past the end of the file counts up to the end).
+// MP3 (libmpg123): optional ID3 tags around MPEG-1/2/2.5 layer I/II/III frames. The
+// length is the frame count times the samples per frame over the rate (whole frames, no
+// gapless trimming); the frame count comes from a Xing/Info header when the first frame
+// carries one.
 
 #include <string>
 #include <string_view>

@@ -32,9 +32,24 @@ std::string Demangle(const char* name) {
 
 }  // namespace
 
+namespace detail {
+
+std::size_t NextLookupKey() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+}  // namespace detail
+
 ComponentType::ComponentType(std::type_index type, bool (*isInstance)(const Component*),
-                             std::unique_ptr<Component> (*create)())
-    : name_(Demangle(type.name())), type_(type), isInstance_(isInstance), create_(create) {}
+                             std::unique_ptr<Component> (*create)(), std::size_t key)
+    : name_(Demangle(type.name())), type_(type), isInstance_(isInstance), create_(create), key_(key) {}
+
+bool ComponentType::Is(const ComponentType& other, const Component* c) const {
+    signed char& known = CachedIs(other.key_);
+    if (known == 0) known = other.IsInstance(c) ? 1 : -1;
+    return known > 0;
+}
 
 bool ComponentRegistry::Add(ComponentType& type, std::string_view name) {
     if (name.empty()) {

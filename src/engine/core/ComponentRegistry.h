@@ -9,6 +9,8 @@
 // (a static registration only runs when the linker keeps that object file; code in
 // static libraries that nothing else references should use the explicit call).
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +21,17 @@
 namespace engine {
 
 class Component;
+
+namespace detail {
+// A small number per C++ class asked about in component lookups (the index of the
+// lookup caches below), handed out on first use.
+std::size_t NextLookupKey();
+template <class T>
+std::size_t LookupKey() {
+    static const std::size_t key = NextLookupKey();
+    return key;
+}
+}  // namespace detail
 
 // Run-time description of one component class.
 class ComponentType {
@@ -32,6 +45,14 @@ public:
     bool CanCreate() const { return create_ != nullptr; }
     bool IsRegistered() const { return registered_; }
 
+    // Whether a component of this type (its most derived class) is a T, for `c`, a
+    // component of this type. Answered by one dynamic_cast per pair of classes, then
+    // from a per-type table, so lookups on the hot paths do not cast per component.
+    template <class T>
+    bool Is(const Component* c) const;
+    // The same for another registered type (subclasses match).
+    bool Is(const ComponentType& other, const Component* c) const;
+
     template <class T>
     static const ComponentType& Of() {
         return Mutable<T>();
@@ -42,13 +63,20 @@ private:
     friend class SceneObject;
     friend class Engine;
 
-    ComponentType(std::type_index type, bool (*isInstance)(const Component*), std::unique_ptr<Component> (*create)());
+    ComponentType(std::type_index type, bool (*isInstance)(const Component*), std::unique_ptr<Component> (*create)(),
+                  std::size_t key);
+
+    // -1 not a, 1 is a, 0 not known yet; by lookup key.
+    signed char& CachedIs(std::size_t key) const {
+        if (key >= isA_.size()) isA_.resize(key + 1, 0);
+        return isA_[key];
+    }
 
     template <class T>
     static ComponentType& Mutable() {
         static ComponentType type(
             typeid(T), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; },
-            CreatorOf<T>());
+            CreatorOf<T>(), detail::LookupKey<T>());
         return type;
     }
     template <class T>
@@ -69,7 +97,16 @@ private:
     // from the first instance.
     mutable bool overridesKnown_ = false;
     mutable uint32_t overrides_ = 0;
+    std::size_t key_ = 0;
+    mutable std::vector<signed char> isA_;
 };
+
+template <class T>
+bool ComponentType::Is(const Component* c) const {
+    signed char& known = CachedIs(detail::LookupKey<T>());
+    if (known == 0) known = dynamic_cast<const T*>(c) != nullptr ? 1 : -1;
+    return known > 0;
+}
 
 class ComponentRegistry {
 public:

@@ -17,7 +17,7 @@ namespace engine {
 
 namespace {
 
-Engine* g_current = nullptr;
+std::size_t g_nextServiceKey = 0;
 
 // A fixed step is taken when the accumulator holds the fixed delta within this
 // fraction of it, so float rounding of frame deltas does not drop a step.
@@ -25,28 +25,32 @@ constexpr double kFixedStepTolerance = 1e-5;
 
 }  // namespace
 
+namespace detail {
+std::size_t NextServiceKey() { return g_nextServiceKey++; }
+}  // namespace detail
+
 CallbackScope::CallbackScope() : engine_(&Engine::Current()) { ++engine_->scopeDepth_; }
 
 CallbackScope::~CallbackScope() {
     if (--engine_->scopeDepth_ == 0 && !engine_->tearingDown_) engine_->FlushGraveyard();
 }
 
-Engine& Engine::Current() {
-    if (!g_current) g_current = new Engine(nullptr);
-    return *g_current;
+Engine& Engine::CreateCurrent() {
+    if (!current_) current_ = new Engine(nullptr);
+    return *current_;
 }
 
 void Engine::Reset(std::unique_ptr<Clock> clock) {
-    if (g_current) {
-        if (g_current->scopeDepth_ > 0 || g_current->inFrame_) {
+    if (current_) {
+        if (current_->scopeDepth_ > 0 || current_->inFrame_) {
             Log::Error("Engine::Reset called from inside engine work; ignored");
             return;
         }
-        delete g_current;  // Current() still answers the dying engine meanwhile
-        g_current = nullptr;
+        delete current_;  // Current() still answers the dying engine meanwhile
+        current_ = nullptr;
     }
     Dispatcher::Clear();
-    g_current = new Engine(std::move(clock));
+    current_ = new Engine(std::move(clock));
 }
 
 Engine::Engine(std::unique_ptr<Clock> clock)
@@ -72,7 +76,14 @@ Engine::~Engine() {
     persistentScene_.reset();
     activeScene_ = nullptr;
     FlushGraveyard();
-    while (!services_.empty()) services_.pop_back();
+    // A service's destructor may still ask for the ones created before it.
+    while (!services_.empty()) {
+        const std::size_t key = services_.back().key;
+        std::unique_ptr<ServiceBase> holder = std::move(services_.back().holder);
+        services_.pop_back();
+        if (key < serviceByKey_.size()) serviceByKey_[key] = nullptr;
+        holder.reset();
+    }
 }
 
 VirtualClock* Engine::GetVirtualClock() { return dynamic_cast<VirtualClock*>(clock_.get()); }
@@ -88,41 +99,78 @@ void Engine::SetClock(std::unique_ptr<Clock> clock) {
 
 // ---- Hooks and services ----
 
+namespace {
+
+bool HookBefore(FramePhase phase, int order, uint64_t serial, FramePhase otherPhase, int otherOrder,
+                uint64_t otherSerial) {
+    if (phase != otherPhase) return phase < otherPhase;
+    if (order != otherOrder) return order < otherOrder;
+    return serial < otherSerial;
+}
+
+}  // namespace
+
+void Engine::InsertHook(Hook&& h) {
+    auto pos = std::upper_bound(hooks_.begin(), hooks_.end(), h, [](const Hook& a, const Hook& b) {
+        return HookBefore(a.phase, a.order, a.serial, b.phase, b.order, b.serial);
+    });
+    hooks_.insert(pos, std::move(h));
+}
+
 int Engine::AddHook(FramePhase phase, std::function<void()> hook, int order) {
     if (!hook) return 0;
-    Hook h{nextHookId_++, phase, order, nextHookSerial_++, std::move(hook)};
-    auto pos = std::upper_bound(hooks_.begin(), hooks_.end(), h, [](const Hook& a, const Hook& b) {
-        if (a.phase != b.phase) return a.phase < b.phase;
-        if (a.order != b.order) return a.order < b.order;
-        return a.serial < b.serial;
-    });
+    Hook h{nextHookId_++, phase, order, nextHookSerial_++, std::move(hook), false};
     int id = h.id;
-    hooks_.insert(pos, std::move(h));
+    // While hooks run the list stays as it is; the new hook joins when they return.
+    if (hookDepth_ > 0) {
+        addedHooks_.push_back(std::move(h));
+    } else {
+        InsertHook(std::move(h));
+    }
     return id;
 }
 
 void Engine::RemoveHook(int id) {
-    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; }),
-                 hooks_.end());
+    auto match = [id](const Hook& h) { return h.id == id; };
+    addedHooks_.erase(std::remove_if(addedHooks_.begin(), addedHooks_.end(), match), addedHooks_.end());
+    if (hookDepth_ > 0) {
+        for (Hook& h : hooks_) {
+            if (h.id == id && !h.removed) {
+                h.removed = true;
+                ++removedHooks_;
+            }
+        }
+        return;
+    }
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), match), hooks_.end());
 }
 
 void Engine::RunHooks(FramePhase phase) {
-    std::vector<int> ids;
-    for (const Hook& h : hooks_) {
-        if (h.phase == phase) ids.push_back(h.id);
-    }
-    for (int id : ids) {
-        auto it = std::find_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; });
-        if (it == hooks_.end()) continue;  // removed by an earlier hook
-        std::function<void()> fn = it->fn;
+    auto first = std::lower_bound(hooks_.begin(), hooks_.end(), phase,
+                                  [](const Hook& h, FramePhase p) { return h.phase < p; });
+    ++hookDepth_;
+    for (size_t i = static_cast<size_t>(first - hooks_.begin()); i < hooks_.size() && hooks_[i].phase == phase; ++i) {
+        Hook& h = hooks_[i];
+        if (h.removed) continue;  // removed by an earlier hook
         CallbackScope scope;
         try {
-            fn();
+            h.fn();
         } catch (const std::exception& ex) {
             Log::Error("Exception in a frame hook: {0}", ex.what());
         } catch (...) {
             Log::Error("Exception in a frame hook: unknown exception");
         }
+    }
+    if (--hookDepth_ > 0) return;
+    if (removedHooks_ > 0) {
+        hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return h.removed; }),
+                     hooks_.end());
+        removedHooks_ = 0;
+    }
+    if (!addedHooks_.empty()) {
+        std::vector<Hook> added = std::move(addedHooks_);
+        addedHooks_.clear();
+        for (Hook& h : added) InsertHook(std::move(h));
     }
 }
 
@@ -195,11 +243,7 @@ size_t Engine::PendingDestroyCount() const {
 
 size_t Engine::RoutineCount() const { return routines_->Count(); }
 
-size_t Engine::ScriptCount() const {
-    size_t n = 0;
-    for (ScriptComponent* s : lists_[kAll]) n += s ? 1 : 0;
-    return n;
-}
+size_t Engine::ScriptCount() const { return lists_[kAll].size() - holes_[kAll]; }
 
 // ---- The frame ----
 
@@ -312,34 +356,30 @@ void Engine::RunUpdates(List list, const char* callback) {
 }
 
 void Engine::RunStarts() {
+    // Components that become enabled and active during this phase (added, enabled or
+    // activated by a Start) start in the same phase, after the ones before them.
     std::vector<ScriptComponent*>& queue = lists_[kStart];
-    const size_t n = queue.size();
-    std::vector<Handle<ScriptComponent>> batch;
-    batch.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (ScriptComponent* s = queue[i]) {
+    inStartPhase_ = true;
+    while (!queue.empty()) {
+        startBatch_.clear();
+        for (ScriptComponent* s : queue) {
+            if (!s) continue;
             s->listIndex_[kStart] = -1;
-            batch.emplace_back(s);
+            startBatch_.emplace_back(s);
+        }
+        queue.clear();
+        holes_[kStart] = 0;
+        std::sort(startBatch_.begin(), startBatch_.end(), [](const auto& a, const auto& b) {
+            return a.Get()->CreationOrder() < b.Get()->CreationOrder();
+        });
+        for (size_t i = 0; i < startBatch_.size(); ++i) {
+            ScriptComponent* s = startBatch_[i].Get();
+            if (!s || s->removing_ || s->started_ || !s->activeEnabled_) continue;
+            s->started_ = true;
+            InvokeCallback(s, "Start", [s] { s->Start(); });
         }
     }
-    // Entries queued while the phase runs wait for the next frame.
-    std::vector<ScriptComponent*> rest(queue.begin() + static_cast<std::ptrdiff_t>(n), queue.end());
-    queue.clear();
-    for (ScriptComponent* s : rest) {
-        if (!s) continue;
-        s->listIndex_[kStart] = static_cast<int>(queue.size());
-        queue.push_back(s);
-    }
-    std::sort(batch.begin(), batch.end(), [](const auto& a, const auto& b) {
-        return a.Get()->CreationOrder() < b.Get()->CreationOrder();
-    });
-    inStartPhase_ = true;
-    for (const auto& h : batch) {
-        ScriptComponent* s = h.Get();
-        if (!s || s->removing_ || s->started_ || !s->activeEnabled_) continue;
-        s->started_ = true;
-        InvokeCallback(s, "Start", [s] { s->Start(); });
-    }
+    startBatch_.clear();
     inStartPhase_ = false;
 }
 
@@ -375,13 +415,18 @@ void Engine::DeliverApplicationStates() {
 }
 
 void Engine::ProcessPendingDestroys() {
+    if (pendingDestroy_.empty() || batching_) return;
+    CallbackScope scope;
+    batching_ = true;
     for (size_t i = 0; i < pendingDestroy_.size(); ++i) {
         Object* o = pendingDestroy_[i].Get();
         if (!o) continue;
-        CallbackScope scope;
+        CallbackScope inner;
         o->Remove(false);
     }
     pendingDestroy_.clear();
+    batching_ = false;
+    FinishRemovalBatch();
 }
 
 void Engine::QueueDestroy(Object* object) {
@@ -490,8 +535,11 @@ void Engine::FlushGraveyard() {
 }
 
 void Engine::CompactLists() {
+    // Removed entries stay as holes until they are a good part of their list, so an
+    // idle frame does not walk every script.
     for (int l = 0; l < 5; ++l) {
         std::vector<ScriptComponent*>& list = lists_[l];
+        if (holes_[l] == 0 || holes_[l] * 8 < list.size()) continue;
         size_t w = 0;
         for (size_t r = 0; r < list.size(); ++r) {
             ScriptComponent* s = list[r];
@@ -500,6 +548,7 @@ void Engine::CompactLists() {
             list[w++] = s;
         }
         list.resize(w);
+        holes_[l] = 0;
     }
 }
 

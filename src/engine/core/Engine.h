@@ -26,6 +26,7 @@
 //     o->AddComponent<Mover>();
 //     for (int i = 0; i < 60; ++i) engine::Engine::Current().Frame();
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,13 @@ class AsyncOperation;
 namespace detail {
 class RoutineScheduler;
 class TimerList;
+// A small number per service class (the index of the engine's service table).
+std::size_t NextServiceKey();
+template <class T>
+std::size_t ServiceKey() {
+    static const std::size_t key = NextServiceKey();
+    return key;
+}
 }  // namespace detail
 
 enum class FramePhase {
@@ -80,7 +88,7 @@ struct RunResult {
 class Engine {
 public:
     // The current engine, created on first use with a virtual clock.
-    static Engine& Current();
+    static Engine& Current() { return current_ ? *current_ : CreateCurrent(); }
     // Drops the current engine silently: objects, routines, timers, hooks and services
     // are freed without callbacks; the dispatcher queue is cleared. A fresh engine
     // (with the given clock, else a virtual one) becomes current.
@@ -156,6 +164,8 @@ private:
     friend class detail::RoutineScheduler;
 
     explicit Engine(std::unique_ptr<Clock> clock);
+    static Engine& CreateCurrent();
+    static inline Engine* current_ = nullptr;
 
     struct TimeState {
         double gameTime = 0.0;
@@ -198,6 +208,7 @@ private:
         int order;
         uint64_t serial;
         std::function<void()> fn;
+        bool removed;  // while hooks run: dropped when they return
     };
 
     struct ServiceBase {
@@ -208,7 +219,7 @@ private:
         T value;
     };
     struct ServiceEntry {
-        std::type_index type;
+        std::size_t key;
         void* ptr;
         std::unique_ptr<ServiceBase> holder;
     };
@@ -218,11 +229,13 @@ private:
 
     bool DoFrame(std::optional<double> realDelta);
     void RunHooks(FramePhase phase);
+    void InsertHook(Hook&& hook);
     void RunFixedUpdates();
     void RunStarts();
     void RunUpdates(List list, const char* callback);
     void DeliverApplicationStates();
     void ProcessPendingDestroys();
+    void FinishRemovalBatch();
     void RunQuitSequence();
     void TearDownObjects();
     void FlushGraveyard();
@@ -258,12 +271,18 @@ private:
     std::unique_ptr<Scene> persistentScene_;
     Scene* activeScene_ = nullptr;
     std::vector<ScriptComponent*> lists_[5];
+    size_t holes_[5] = {0, 0, 0, 0, 0};  // removed entries per list, dropped by CompactLists
+    std::vector<Handle<ScriptComponent>> startBatch_;
     std::vector<Handle<Object>> pendingDestroy_;
     std::vector<std::unique_ptr<Object>> graveyard_;
-    std::vector<Hook> hooks_;
+    std::vector<Hook> hooks_;  // by phase, order, registration
+    std::vector<Hook> addedHooks_;
+    int hookDepth_ = 0;
+    size_t removedHooks_ = 0;
     int nextHookId_ = 1;
     uint64_t nextHookSerial_ = 0;
-    std::vector<ServiceEntry> services_;
+    std::vector<ServiceEntry> services_;  // creation order
+    std::vector<void*> serviceByKey_;     // by detail::ServiceKey
     std::unique_ptr<detail::RoutineScheduler> routines_;
     std::unique_ptr<detail::TimerList> timers_;
     uint64_t nextComponentSerial_ = 0;
@@ -273,25 +292,28 @@ private:
     bool shutDown_ = false;
     bool tearingDown_ = false;
     bool flushing_ = false;
+    // The end-of-frame removal: objects whose callbacks ran, waiting to leave their lists.
+    bool batching_ = false;
+    std::vector<SceneObject*> batchRoots_;
+    std::vector<SceneObject*> batchObjects_;
 };
 
 template <class T>
 T& Engine::Service() {
-    for (const ServiceEntry& e : services_) {
-        if (e.type == std::type_index(typeid(T))) return *static_cast<T*>(e.ptr);
-    }
+    const std::size_t key = detail::ServiceKey<T>();
+    if (key < serviceByKey_.size() && serviceByKey_[key]) return *static_cast<T*>(serviceByKey_[key]);
     auto holder = std::make_unique<ServiceHolder<T>>();
     T* ptr = &holder->value;
-    services_.push_back({std::type_index(typeid(T)), ptr, std::move(holder)});
+    services_.push_back({key, ptr, std::move(holder)});
+    if (key >= serviceByKey_.size()) serviceByKey_.resize(key + 1, nullptr);
+    serviceByKey_[key] = ptr;
     return *ptr;
 }
 
 template <class T>
 T* Engine::FindService() const {
-    for (const ServiceEntry& e : services_) {
-        if (e.type == std::type_index(typeid(T))) return static_cast<T*>(e.ptr);
-    }
-    return nullptr;
+    const std::size_t key = detail::ServiceKey<T>();
+    return key < serviceByKey_.size() ? static_cast<T*>(serviceByKey_[key]) : nullptr;
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 // The engine's side of the object lifecycle: registration of components,
 // activation and enabling, removal.
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
@@ -21,8 +23,11 @@ constexpr uint32_t kOverridesFixed = 1;
 constexpr uint32_t kOverridesUpdate = 2;
 constexpr uint32_t kOverridesLate = 4;
 
+// Children before parents; subtrees already being removed go on their own.
 void CollectPostOrder(SceneObject* o, std::vector<SceneObject*>& out) {
-    for (size_t i = 0; i < o->ChildCount(); ++i) CollectPostOrder(o->GetChild(i), out);
+    for (SceneObject* child : o->Children()) {
+        if (!child->IsBeingRemoved()) CollectPostOrder(child, out);
+    }
     out.push_back(o);
 }
 
@@ -44,7 +49,7 @@ std::vector<Handle<SceneObject>> SnapshotChildren(const SceneObject* o) {
 
 void Engine::RegisterComponent(Component* c) {
     c->serial_ = ++nextComponentSerial_;
-    auto* s = dynamic_cast<ScriptComponent*>(c);
+    auto* s = ComponentAs<ScriptComponent>(c);
     if (!s) return;
     c->isScript_ = true;
     const ComponentType& type = *c->type_;
@@ -65,7 +70,10 @@ void Engine::AddToList(ScriptComponent* s, List list) {
 
 void Engine::RemoveFromList(ScriptComponent* s, List list) {
     int i = s->listIndex_[list];
-    if (i >= 0 && static_cast<size_t>(i) < lists_[list].size() && lists_[list][i] == s) lists_[list][i] = nullptr;
+    if (i >= 0 && static_cast<size_t>(i) < lists_[list].size() && lists_[list][i] == s) {
+        lists_[list][i] = nullptr;
+        ++holes_[list];
+    }
     s->listIndex_[list] = -1;
 }
 
@@ -100,20 +108,30 @@ void Engine::SyncObject(SceneObject* o) {
     if (!o->IsAlive() || o->removing_) return;
     const bool want = o->ComputeActiveInHierarchy();
     if (want == o->activeInHierarchy_) return;
-    o->activeInHierarchy_ = want;
-    Handle<SceneObject> self(o);
-    if (o->components_.size() > 1) {
-        for (const Handle<Component>& h : SnapshotComponents(o)) {
-            if (!self || o->removing_ || o->activeInHierarchy_ != want) break;
-            if (Component* c = h.Get()) SyncComponent(c);
-        }
+    // The new activity is set over the whole subtree first, so the callbacks of an
+    // ancestor already see its descendants as they will be; then the callbacks run in
+    // pre-order, per object in component order.
+    std::vector<Handle<SceneObject>> changed;
+    std::vector<SceneObject*> stack{o};
+    while (!stack.empty()) {
+        SceneObject* x = stack.back();
+        stack.pop_back();
+        if (x->removing_ || x->ComputeActiveInHierarchy() != want || x->activeInHierarchy_ == want) continue;
+        x->activeInHierarchy_ = want;
+        changed.emplace_back(x);
+        for (size_t i = x->children_.size(); i-- > 0;) stack.push_back(x->children_[i].get());
     }
-    if (!self || o->removing_) return;
-    if (!o->activeInHierarchy_) StopRoutinesOf(o);
-    for (const Handle<SceneObject>& h : SnapshotChildren(o)) {
-        if (!self || o->removing_) return;
-        SceneObject* child = h.Get();
-        if (child && child->parent_ == o) SyncObject(child);
+    for (const Handle<SceneObject>& h : changed) {
+        SceneObject* x = h.Get();
+        // Gone, or its activity changed again in an earlier callback (which delivered it).
+        if (!x || x->removing_ || x->activeInHierarchy_ != want) continue;
+        if (x->components_.size() > 1) {
+            for (const Handle<Component>& c : SnapshotComponents(x)) {
+                if (!h || x->removing_ || x->activeInHierarchy_ != want) break;
+                if (Component* comp = c.Get()) SyncComponent(comp);
+            }
+        }
+        if (h && !x->removing_ && !x->activeInHierarchy_) StopRoutinesOf(x);
     }
 }
 
@@ -121,7 +139,7 @@ void Engine::StopRoutinesOf(SceneObject* o) {
     for (const auto& c : o->components_) {
         if (!c->isScript_) continue;
         auto* s = static_cast<ScriptComponent*>(c.get());
-        if (s->routineCount_ > 0) routines_->StopHost(s);
+        if (!s->routines_.empty()) routines_->StopHost(s);
     }
 }
 
@@ -169,11 +187,50 @@ void Engine::RemoveObject(SceneObject* root, bool immediate) {
             InvokeCallback(c, "OnDestroy", [c] { c->OnDestroy(); });
         }
     }
+    if (!immediate && batching_) {
+        // The end-of-frame removal: the objects leave their lists together when every
+        // pending destroy has run its callbacks (FinishRemovalBatch).
+        root->detachPending_ = true;
+        batchRoots_.push_back(root);
+        batchObjects_.insert(batchObjects_.end(), order.begin(), order.end());
+        return;
+    }
     if (!immediate) {
         release();
         owned = root->DetachFromParent();
     }
     Bury(std::move(owned));
+}
+
+void Engine::FinishRemovalBatch() {
+    for (SceneObject* o : batchObjects_) {
+        for (const auto& c : o->components_) c->ReleaseLiveness();
+        o->ReleaseLiveness();
+    }
+    batchObjects_.clear();
+    // One pass per sibling list, keeping the order of the remaining entries.
+    std::vector<std::vector<std::unique_ptr<SceneObject>>*> lists;
+    lists.reserve(batchRoots_.size());
+    for (SceneObject* r : batchRoots_) lists.push_back(&r->SiblingList());
+    batchRoots_.clear();
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (auto* list : lists) {
+        size_t w = 0;
+        for (size_t r = 0; r < list->size(); ++r) {
+            std::unique_ptr<SceneObject>& entry = (*list)[r];
+            if (entry && entry->detachPending_) {
+                entry->detachPending_ = false;
+                entry->parent_ = nullptr;
+                entry->scene_ = nullptr;
+                Bury(std::move(entry));
+                continue;
+            }
+            if (w != r) (*list)[w] = std::move(entry);
+            ++w;
+        }
+        list->resize(w);
+    }
 }
 
 void Engine::RemoveComponent(Component* c, bool immediate) {

@@ -89,7 +89,7 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(ScriptComponent* host, Rou
     s->frame = routine.Release();
     s->frame.promise().state = s.get();
     routines_.push_back(s);
-    ++host->routineCount_;
+    host->routines_.push_back(s.get());
     Resume(s);
     return s;
 }
@@ -140,7 +140,7 @@ void RoutineScheduler::End(const std::shared_ptr<RoutineState>& s, EndReason rea
     if (s->ended) return;
     s->ended = true;
     if (reason == EndReason::Failed) s->failed = true;
-    if (s->host) --s->host->routineCount_;
+    Unhost(s.get());
     Routine::FrameHandle frame = std::exchange(s->frame, {});
     std::vector<std::weak_ptr<RoutineState>> awaiters = std::move(s->awaiters);
     s->awaiters.clear();
@@ -176,12 +176,22 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s) {
     End(s, EndReason::Stopped);
 }
 
+void RoutineScheduler::Unhost(RoutineState* s) {
+    if (!s->host) return;
+    auto& list = s->host->routines_;
+    auto it = std::find(list.begin(), list.end(), s);
+    if (it != list.end()) list.erase(it);
+}
+
 void RoutineScheduler::StopHost(ScriptComponent* host) {
-    if (!host || host->routineCount_ == 0) return;
-    std::vector<std::shared_ptr<RoutineState>> mine;
-    for (const auto& s : routines_) {
-        if (s->host == host && !s->ended) mine.push_back(s);
+    if (!host || host->routines_.empty()) return;
+    if (host->routines_.size() == 1) {
+        Stop(host->routines_.front()->shared_from_this());
+        return;
     }
+    std::vector<std::shared_ptr<RoutineState>> mine;
+    mine.reserve(host->routines_.size());
+    for (RoutineState* s : host->routines_) mine.push_back(s->shared_from_this());
     for (const auto& s : mine) Stop(s);
 }
 
@@ -269,7 +279,7 @@ void RoutineScheduler::Clear() {
         for (auto& s : all) {
             if (s->ended) continue;
             s->ended = true;
-            if (s->host) --s->host->routineCount_;
+            Unhost(s.get());
             s->awaiters.clear();
             s->child.reset();
             s->wait = WaitSpec{};

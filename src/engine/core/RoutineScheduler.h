@@ -65,6 +65,8 @@ private:
     enum class EndReason { Completed, Stopped, Failed };
     void Resume(const std::shared_ptr<RoutineState>& state);
     void End(const std::shared_ptr<RoutineState>& state, EndReason reason);
+    // Takes the routine off its host's list.
+    static void Unhost(RoutineState* state);
 
     std::vector<std::shared_ptr<RoutineState>> routines_;
     uint64_t nextSerial_ = 0;

@@ -291,7 +291,7 @@ Component* SceneObject::GetComponent(std::string_view typeName) const {
     const ComponentType* type = ComponentRegistry::Find(typeName);
     if (!type) return nullptr;
     for (const auto& c : components_) {
-        if (type->IsInstance(c.get())) return c.get();
+        if (c->Type().Is(*type, c.get())) return c.get();
     }
     return nullptr;
 }

@@ -141,6 +141,8 @@ public:
 
     // Held trees: see HeldTree below.
     bool IsHeld() const { return held_; }
+    // True from the start of its removal (its callbacks are running or have run).
+    bool IsBeingRemoved() const { return removing_; }
 
     class ChildRange {
     public:
@@ -201,6 +203,7 @@ private:
     bool activeInHierarchy_ = false;
     bool held_ = false;
     bool removing_ = false;
+    bool detachPending_ = false;  // removed at the end of the frame, leaves its list with the batch
     SceneObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // roots only; children ask their root
     std::vector<std::unique_ptr<SceneObject>> children_;
@@ -286,10 +289,35 @@ T* SceneObject::AddComponent(Args&&... args) {
     return static_cast<T*>(AttachComponent(std::move(component), type));
 }
 
+namespace detail {
+
+template <class T>
+T* CastComponent(Component* c) {
+    if constexpr (requires { static_cast<T*>(c); }) {
+        return static_cast<T*>(c);
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
+}  // namespace detail
+
+// `c` as a T (subclasses match), or null; the class test comes from the component
+// type's table (see ComponentType::Is).
+template <class T>
+T* ComponentAs(Component* c) {
+    if (!c || !c->Type().template Is<T>(c)) return nullptr;
+    return detail::CastComponent<T>(c);
+}
+template <class T>
+const T* ComponentAs(const Component* c) {
+    return ComponentAs<T>(const_cast<Component*>(c));
+}
+
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_) {
-        if (T* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = ComponentAs<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -298,7 +326,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-        if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = ComponentAs<T>(c.get())) out.push_back(t);
     }
     return out;
 }
@@ -308,7 +336,7 @@ void SceneObject::CollectInChildren(const SceneObject* o, bool includeInactive, 
                                     bool firstOnly) {
     if (!includeInactive && !o->activeInHierarchy_) return;
     for (const auto& c : o->components_) {
-        if (T* t = dynamic_cast<T*>(c.get())) {
+        if (T* t = ComponentAs<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }
@@ -321,9 +349,14 @@ void SceneObject::CollectInChildren(const SceneObject* o, bool includeInactive, 
 
 template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    CollectInChildren(this, includeInactive, out, true);
-    return out.empty() ? nullptr : out.front();
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    for (const auto& c : components_) {
+        if (T* t = ComponentAs<T>(c.get())) return t;
+    }
+    for (const auto& child : children_) {
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
 }
 
 template <class T>

@@ -23,6 +23,7 @@
 // their areas (physics, UI, effects, rendering, animation) through InvokeCallback.
 
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
@@ -35,6 +36,10 @@ struct Collision;
 class PointerEventData;
 class BaseEventData;
 class AxisEventData;
+
+namespace detail {
+struct RoutineState;
+}
 
 class ScriptComponent : public Component {
 public:
@@ -110,7 +115,7 @@ public:
     // Stops every routine hosted by this component.
     void StopAllRoutines();
     // Routines hosted by this component that have not ended.
-    int RoutineCount() const { return routineCount_; }
+    int RoutineCount() const { return static_cast<int>(routines_.size()); }
 
     bool HasStarted() const { return started_; }
 
@@ -121,7 +126,7 @@ private:
     static constexpr int kListCount = 5;
     bool started_ = false;
     int listIndex_[kListCount] = {-1, -1, -1, -1, -1};
-    int routineCount_ = 0;
+    std::vector<detail::RoutineState*> routines_;  // hosted and not ended, in start order
 };
 
 }  // namespace engine

@@ -10,6 +10,11 @@ namespace engine {
 namespace {
 
 uint64_t g_writeStamp = 0;
+int g_tracking = 0;
+std::vector<Transform*>& ChangeQueue() {
+    static std::vector<Transform*>* queue = new std::vector<Transform*>();  // kept for static teardown
+    return *queue;
+}
 
 float SafeDivide(float value, float by) { return std::fabs(by) > 1e-12f ? value / by : 0.0f; }
 
@@ -23,7 +28,38 @@ ZAN_REGISTER_COMPONENT(Transform);
 
 Transform::Transform() { MarkChanged(); }
 
-void Transform::MarkChanged() { writeStamp_ = ++g_writeStamp; }
+Transform::~Transform() {
+    if (queued_) ChangeQueue()[queueIndex_] = nullptr;
+}
+
+void Transform::MarkChanged() {
+    writeStamp_ = ++g_writeStamp;
+    if (g_tracking > 0 && !queued_) {
+        std::vector<Transform*>& queue = ChangeQueue();
+        queued_ = true;
+        queueIndex_ = static_cast<uint32_t>(queue.size());
+        queue.push_back(this);
+    }
+}
+
+void Transform::TrackChanges(bool on) {
+    g_tracking += on ? 1 : -1;
+    if (g_tracking > 0) return;
+    g_tracking = 0;
+    std::vector<Transform*> rest;
+    TakeChanges(rest);
+}
+
+bool Transform::HasChanges() { return !ChangeQueue().empty(); }
+
+void Transform::TakeChanges(std::vector<Transform*>& out) {
+    std::vector<Transform*>& queue = ChangeQueue();
+    for (Transform* t : queue) {
+        if (t) t->queued_ = false;
+    }
+    out.swap(queue);
+    queue.clear();
+}
 
 uint64_t Transform::GlobalWriteStamp() { return g_writeStamp; }
 

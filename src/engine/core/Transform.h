@@ -7,6 +7,7 @@
 // what SetParent(worldPositionStays) keeps.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Matrix4x4.h"
@@ -20,6 +21,7 @@ public:
     enum class Space { Self, World };
 
     Transform();
+    ~Transform() override;
 
     // Local pose.
     Vector3 LocalPosition() const { return localPosition_; }
@@ -82,6 +84,15 @@ public:
     uint64_t HierarchyWriteStamp() const;
     static uint64_t GlobalWriteStamp();
 
+    // The written-transform queue of a mirror (physics): while tracking is on, every
+    // transform whose local pose is written or that is re-parented is queued once until
+    // the queue is taken, so the mirror visits only what moved (and the subtrees below).
+    // Entries of transforms destroyed meanwhile read null. TrackChanges nests (on/off
+    // in pairs); TakeChanges hands the queue over and starts an empty one.
+    static void TrackChanges(bool on);
+    static bool HasChanges();
+    static void TakeChanges(std::vector<Transform*>& out);
+
     struct Pose {
         Vector3 position;
         Quaternion rotation;
@@ -104,6 +115,8 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_{1.0f, 1.0f, 1.0f};
     uint64_t writeStamp_ = 0;
+    uint32_t queueIndex_ = 0;
+    bool queued_ = false;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Text.h"
 #include "engine/device/DeviceSettings.h"
 #include "engine/device/Files.h"
@@ -23,11 +24,27 @@ std::string OrDefault(std::string value, std::string fallback) {
     return value.empty() ? std::move(fallback) : Paths::TrimTrailingSlash(value);
 }
 
+// One plain path segment: the name cannot lead the data folder elsewhere.
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+std::string DataName(const DeviceSettings& settings) {
+    std::string name = settings.Get("paths.dataName");
+    if (name.empty()) return AppPaths::kDefaultDataName;
+    if (!IsPlainName(name)) {
+        Log::Warning("Setting paths.dataName is not a plain folder name; using \"{0}\"", AppPaths::kDefaultDataName);
+        return AppPaths::kDefaultDataName;
+    }
+    return name;
+}
+
 }  // namespace
 
 AppPaths::AppPaths(const DeviceSettings& settings) {
     packaged_ = OrDefault(settings.Get("paths.content"), "content");
-    writable_ = OrDefault(settings.Get("paths.data"), DefaultWritableFolder());
+    writable_ = OrDefault(settings.Get("paths.data"), DefaultWritableFolder(DataName(settings)));
     appData_ = OrDefault(settings.Get("paths.appdata"), packaged_);
     resources_ = OrDefault(settings.Get("paths.resources"), Paths::Join(packaged_, "Resources"));
 }
@@ -45,15 +62,15 @@ bool AppPaths::EnsureWritableFolder(std::string* error) const {
     return Files::MakeFolders(writable_, error, 0700);
 }
 
-std::string AppPaths::DefaultWritableFolder() {
+std::string AppPaths::DefaultWritableFolder(std::string_view name) {
     std::string xdg = EnvOr("XDG_DATA_HOME");
-    if (Paths::IsAbsolute(xdg)) return Paths::Join(xdg, "zangame");
+    if (Paths::IsAbsolute(xdg)) return Paths::Join(xdg, name);
     std::string home = EnvOr("HOME");
     if (home.empty()) {
         if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
     }
-    if (!home.empty()) return Paths::Join(home, ".local/share/zangame");
-    return Format("/tmp/zangame-{0}", static_cast<unsigned long>(::getuid()));
+    if (!home.empty()) return Paths::Join(Paths::Join(home, ".local/share"), name);
+    return Format("/tmp/{0}-{1}", name, static_cast<unsigned long>(::getuid()));
 }
 
 }  // namespace engine

@@ -20,8 +20,8 @@ class DeviceSettings;
 
 class AppPaths {
 public:
-    // From the settings paths.content, paths.data, paths.appdata, paths.resources
-    // (see DeviceSettings.h for the defaults).
+    // From the settings paths.content, paths.data, paths.dataName, paths.appdata,
+    // paths.resources (see DeviceSettings.h for the defaults).
     explicit AppPaths(const DeviceSettings& settings);
     AppPaths(std::string packaged, std::string writable, std::string appData, std::string resources);
 
@@ -40,9 +40,13 @@ public:
     static bool IsEditor() { return false; }
     static bool IsMobile() { return false; }
 
-    // $XDG_DATA_HOME/zangame when XDG_DATA_HOME is an absolute path, else
-    // $HOME/.local/share/zangame, else (no home) a folder under /tmp named by the user id.
-    static std::string DefaultWritableFolder();
+    // $XDG_DATA_HOME/<name> when XDG_DATA_HOME is an absolute path, else
+    // $HOME/.local/share/<name>, else (no home) /tmp/<name>-<user id>. `name` is the
+    // application's data folder name (the runner's paths.dataName).
+    static std::string DefaultWritableFolder(std::string_view name);
+    // The data folder name used when paths.dataName is missing or not one plain path
+    // segment.
+    static constexpr const char* kDefaultDataName = "app";
 
 private:
     std::string packaged_;

@@ -11,8 +11,10 @@
 //
 //   Folders (AppPaths)
 //     paths.content           packaged read-only data folder          [content]
-//     paths.data              writable data folder                    [$XDG_DATA_HOME/zangame,
-//                                                                      else ~/.local/share/zangame]
+//     paths.data              writable data folder                    [$XDG_DATA_HOME/<dataName>,
+//                                                                      else ~/.local/share/<dataName>]
+//     paths.dataName          name of the per-user data folder: one plain folder name
+//                             (the runner sets its own)               [app]
 //     paths.appdata           application data folder                 [the packaged folder]
 //     paths.resources         built-in resources folder               [<packaged>/Resources]
 //
@@ -53,7 +55,8 @@
 //   Plug-in bridge (MakePluginBridge)
 //     bridge.kind             "linux" (answers locally) or "test" (calls a recording
 //                             plug-in host the way the mobile bridge calls its plug-in) [linux]
-//     bridge.package          the plug-in's package; the class is <package>.GameSdk [org.zangame.game]
+//     bridge.package          the plug-in's package; the class is <package>.GameSdk, or
+//                             GameSdk without one (the runner sets its own) [none]
 //     bridge.<method>         the test host's answer of a method returning a value
 //                             (getChannel, getDeviceInfo: text; isEmulator: bool)
 //     bridge.fail.<method>    when set, the test host's method fails with this text

@@ -64,10 +64,14 @@ private:
     StaticMethodHost::ClassHandle cls_;
 };
 
+std::string PluginClassName(const std::string& package) {
+    return package.empty() ? std::string("GameSdk") : package + ".GameSdk";
+}
+
 }  // namespace
 
 HostedPluginBridge::HostedPluginBridge(std::string package, std::shared_ptr<StaticMethodHost> host)
-    : className_(std::move(package) + ".GameSdk"), host_(std::move(host)) {
+    : className_(PluginClassName(package)), host_(std::move(host)) {
     host_->SetAnswerSink([this](std::string message) { DeliverAnswer(std::move(message)); });
 }
 
@@ -107,7 +111,7 @@ void HostedPluginBridge::PollAd(const std::string& position) { Call("pollAd", Ki
 // ---- TestPluginHost -----------------------------------------------------------------
 
 TestPluginHost::TestPluginHost(const DeviceSettings& settings, std::string package)
-    : settings_(settings), className_(std::move(package) + ".GameSdk") {}
+    : settings_(settings), className_(PluginClassName(package)) {}
 
 StaticMethodHost::ClassHandle TestPluginHost::OpenClass(const std::string& className, std::string& error) {
     if (className != className_) {
@@ -162,7 +166,7 @@ void TestPluginHost::SetAnswerSink(std::function<void(std::string)> sink) { sink
 std::unique_ptr<PluginBridge> MakePluginBridge(const DeviceSettings& settings) {
     std::string kind = settings.Get("bridge.kind", "linux");
     if (kind == "test") {
-        std::string package = settings.Get("bridge.package", kDefaultPluginPackage);
+        std::string package = settings.Get("bridge.package");
         return std::make_unique<HostedPluginBridge>(package, std::make_shared<TestPluginHost>(settings, package));
     }
     if (kind != "linux") Log::Warning("Setting bridge.kind is not linux or test; using linux");

@@ -101,7 +101,7 @@ public:
 
 class HostedPluginBridge final : public PluginBridge {
 public:
-    // The class called is `package` + ".GameSdk".
+    // The class called is `package` + ".GameSdk" ("GameSdk" without a package).
     HostedPluginBridge(std::string package, std::shared_ptr<StaticMethodHost> host);
     ~HostedPluginBridge() override;
 
@@ -159,9 +159,6 @@ private:
     int opened_ = 0;
     std::function<void(std::string)> sink_;
 };
-
-// The default package of the plug-in class.
-inline constexpr const char* kDefaultPluginPackage = "org.zangame.game";
 
 // The bridge the settings choose (bridge.kind): the Linux bridge, or a
 // HostedPluginBridge over a TestPluginHost (reachable through Host()) for the

@@ -1,6 +1,7 @@
 #include "engine/lua/LuaJson.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/encodings.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
@@ -172,43 +173,30 @@ int Decode(lua_State* L) {
 
 // ---- encode ---------------------------------------------------------------------------------
 
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// Bytes of a string for RapidJSON's encoding check; '\0' past the end, which no
+// continuation byte matches, so a cut-off sequence fails.
+struct ByteStream {
+    using Ch = char;
+    std::string_view s;
+    std::size_t at = 0;
+    Ch Peek() const { return at < s.size() ? s[at] : '\0'; }
+    Ch Take() { return at < s.size() ? s[at++] : (++at, '\0'); }
+    std::size_t Tell() const { return at; }
+};
+
+struct NoOutput {
+    void Put(char) {}
+};
+
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF), by
+// RapidJSON's validator, as the JSON reader checks its input.
 bool IsUtf8(std::string_view s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        std::uint32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1Fu;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0Fu;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + static_cast<std::size_t>(extra) >= n) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((d & 0xC0u) != 0x80u) return false;
-            cp = (cp << 6) | (d & 0x3Fu);
-        }
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        i += static_cast<std::size_t>(extra) + 1;
+    ByteStream in{s};
+    NoOutput out;
+    while (in.Tell() < s.size()) {
+        if (!rapidjson::UTF8<>::Validate(in, out)) return false;
     }
-    return true;
+    return in.Tell() == s.size();
 }
 
 // Walks Lua values with API calls that cannot raise (raw reads, next over tables that

@@ -1,14 +1,13 @@
 #include "engine/net/Url.h"
 
+#include <curl/curl.h>
+
+#include <algorithm>
 #include <cctype>
 
 namespace engine::Url {
 
 namespace {
-
-bool IsUnreserved(unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -17,39 +16,45 @@ int HexValue(char c) {
     return -1;
 }
 
+// libcurl takes int lengths: longer texts go in pieces (escaping is per byte).
+constexpr size_t kPiece = size_t{1} << 30;
+
 }  // namespace
 
 std::string Escape(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsUnreserved(c) && c < 0x80) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
+    for (size_t at = 0; at < text.size(); at += kPiece) {
+        const std::string_view piece = text.substr(at, kPiece);
+        char* escaped = curl_easy_escape(nullptr, piece.data(), static_cast<int>(piece.size()));
+        if (escaped == nullptr) return {};  // out of memory
+        out += escaped;
+        curl_free(escaped);
     }
     return out;
 }
 
 std::optional<std::string> Unescape(std::string_view text) {
+    // libcurl leaves a broken escape as it stands; it is refused here instead.
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0) return std::nullopt;
+        i += 2;
+    }
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int hi = HexValue(text[i + 1]);
-        const int lo = HexValue(text[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
+    size_t at = 0;
+    while (at < text.size()) {
+        // A piece never ends inside an escape.
+        size_t end = std::min(text.size(), at + kPiece);
+        while (end < text.size() && end > at && (text[end - 1] == '%' || (end >= 2 && text[end - 2] == '%'))) --end;
+        const std::string_view piece = text.substr(at, end - at);
+        int length = 0;
+        char* plain = curl_easy_unescape(nullptr, piece.data(), static_cast<int>(piece.size()), &length);
+        if (plain == nullptr) return std::nullopt;  // out of memory
+        out.append(plain, static_cast<size_t>(length));
+        curl_free(plain);
+        at = end;
     }
     return out;
 }

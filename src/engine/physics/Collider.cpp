@@ -31,7 +31,7 @@ Collider::~Collider() {
 void Collider::SetIsTrigger(bool trigger) {
     if (trigger == isTrigger_) return;
     isTrigger_ = trigger;
-    if (world_) world_->MarkDirty();
+    if (world_) world_->MarkDirty(this);
 }
 
 int Collider::Layer() const { return Owner() ? Owner()->Layer() : 0; }

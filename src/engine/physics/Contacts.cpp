@@ -22,8 +22,8 @@ namespace {
 // Solid contacts count while the surfaces are at most this far apart.
 constexpr float kContactOffset = 0.01f;
 
-ColliderSnapshot SnapshotOf(Collider* collider, Rigidbody* body) {
-    ColliderSnapshot s;
+// Written in place, so the strings keep their buffers from step to step.
+void Snapshot(ColliderSnapshot& s, Collider* collider, Rigidbody* body) {
     SceneObject* o = collider->Owner();
     s.collider = collider;
     s.object = o;
@@ -32,19 +32,18 @@ ColliderSnapshot SnapshotOf(Collider* collider, Rigidbody* body) {
     s.name = o->Name();
     s.tag = o->Tag();
     s.layer = o->Layer();
-    return s;
 }
 
 void AddScripts(const SceneObject* o, std::vector<Handle<ScriptComponent>>& out) {
     for (size_t i = 0; i < o->ComponentCount(); ++i) {
-        if (auto* s = dynamic_cast<ScriptComponent*>(o->GetComponentAt(i))) out.emplace_back(s);
+        if (auto* s = ComponentAs<ScriptComponent>(o->GetComponentAt(i))) out.emplace_back(s);
     }
 }
 
 // The script components that hear about a collider's pairs: on its own object and,
 // when it belongs to a body on another object, on the body's object; in creation order.
-std::vector<Handle<ScriptComponent>> ReceiversOf(Collider* collider, Rigidbody* body) {
-    std::vector<Handle<ScriptComponent>> out;
+void ReceiversOf(Collider* collider, Rigidbody* body, std::vector<Handle<ScriptComponent>>& out) {
+    out.clear();
     AddScripts(collider->Owner(), out);
     if (body && body->Owner() != collider->Owner()) {
         AddScripts(body->Owner(), out);
@@ -52,7 +51,6 @@ std::vector<Handle<ScriptComponent>> ReceiversOf(Collider* collider, Rigidbody* 
             return a->CreationOrder() < b->CreationOrder();
         });
     }
-    return out;
 }
 
 bool Contains(const std::vector<Handle<ScriptComponent>>& list, const Handle<ScriptComponent>& h) {
@@ -66,30 +64,47 @@ void Erase(std::vector<Handle<ScriptComponent>>& list, const Handle<ScriptCompon
 
 }  // namespace
 
-struct PhysicsWorld::Event {
-    enum class Kind { Enter, Stay, Exit };
-    Kind kind;
-    PairState* pair;
-    const Touch* touch;    // null for Exit
-    bool aliveAtStart[2];  // whether each side's collider lived when the events were collected
-};
-
 void PhysicsWorld::AddTouch(Collider* a, Collider* b, bool trigger, const TouchPoint* point) {
     const bool aFirst = a->CreationOrder() < b->CreationOrder();
-    Collider* first = aFirst ? a : b;
-    Collider* second = aFirst ? b : a;
-    Touch& t = touches_[PairKey(first->CreationOrder(), second->CreationOrder())];
-    t.collider[0] = first;
-    t.collider[1] = second;
-    t.trigger = trigger;
+    TouchFinding& f = findings_.emplace_back();
+    f.collider[0] = aFirst ? a : b;
+    f.collider[1] = aFirst ? b : a;
+    f.key = PairKey(f.collider[0]->CreationOrder(), f.collider[1]->CreationOrder());
+    f.order = static_cast<std::uint32_t>(findings_.size());
+    f.trigger = trigger;
+    f.hasPoint = point != nullptr;
     if (point) {
-        TouchPoint p = *point;
+        f.point = *point;
         if (!aFirst) {
-            std::swap(p.onSurface[0], p.onSurface[1]);
-            p.normal = -p.normal;
+            std::swap(f.point.onSurface[0], f.point.onSurface[1]);
+            f.point.normal = -f.point.normal;
         }
-        t.points.push_back(p);
     }
+}
+
+// The findings of the step as one touch per pair, by key, points in the order found.
+void PhysicsWorld::GroupTouches() {
+    std::sort(findings_.begin(), findings_.end(), [](const TouchFinding& a, const TouchFinding& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
+    touches_.clear();
+    touchPoints_.clear();
+    for (const TouchFinding& f : findings_) {
+        if (touches_.empty() || touches_.back().key != f.key) {
+            Touch& t = touches_.emplace_back();
+            t.key = f.key;
+            t.collider[0] = f.collider[0];
+            t.collider[1] = f.collider[1];
+            t.firstPoint = static_cast<std::uint32_t>(touchPoints_.size());
+        }
+        Touch& t = touches_.back();
+        t.trigger = t.trigger || f.trigger;
+        if (f.hasPoint) {
+            touchPoints_.push_back(f.point);
+            ++t.pointCount;
+        }
+    }
+    findings_.clear();
 }
 
 // Between Bullet's narrow phase and its solver: contact points of layers that do not
@@ -145,46 +160,48 @@ void PhysicsWorld::CollectContacts() {
 
 // Compares the pairs touching now with those of the last step and delivers the events.
 void PhysicsWorld::UpdatePairs() {
-    std::map<PairKey, PairState> next;
-    std::vector<PairState> ended;
-    ended.reserve(pairs_.size());
-    std::vector<Event> events;
-    events.reserve(pairs_.size() + touches_.size());
+    GroupTouches();
+    nextPairs_.clear();
+    endedPairs_.clear();
+    events_.clear();
+    // Events point into these lists: no reallocation once the merge has begun.
+    nextPairs_.reserve(pairs_.size() + touches_.size());
+    endedPairs_.reserve(pairs_.size());
+    events_.reserve(pairs_.size() + touches_.size());
 
     auto refresh = [](PairState& pair, const Touch& touch) {
         for (int k = 0; k < 2; ++k) {
             Collider* c = touch.collider[k];
             Rigidbody* body = c->sim_->body;
-            pair.side[k].snapshot = SnapshotOf(c, body);
-            pair.side[k].receivers = ReceiversOf(c, body);
+            Snapshot(pair.side[k].snapshot, c, body);
+            ReceiversOf(c, body, pair.side[k].receivers);
         }
     };
     auto end = [&](PairState&& pair) {
-        ended.push_back(std::move(pair));
-        PairState* p = &ended.back();
-        events.push_back({Event::Kind::Exit, p, nullptr,
-                          {static_cast<bool>(p->side[0].snapshot.collider),
-                           static_cast<bool>(p->side[1].snapshot.collider)}});
+        endedPairs_.push_back(std::move(pair));
+        PairState* p = &endedPairs_.back();
+        events_.push_back({Event::Kind::Exit, p, nullptr,
+                           {static_cast<bool>(p->side[0].snapshot.collider),
+                            static_cast<bool>(p->side[1].snapshot.collider)}});
     };
 
     auto prev = pairs_.begin();
     auto cur = touches_.begin();
     while (prev != pairs_.end() || cur != touches_.end()) {
-        if (cur == touches_.end() || (prev != pairs_.end() && prev->first < cur->first)) {
+        if (cur == touches_.end() || (prev != pairs_.end() && prev->first < cur->key)) {
             end(std::move(prev->second));
             ++prev;
-        } else if (prev == pairs_.end() || cur->first < prev->first) {
-            PairState& pair = next[cur->first];
-            pair.trigger = cur->second.trigger;
-            refresh(pair, cur->second);
-            events.push_back({Event::Kind::Enter, &pair, &cur->second, {true, true}});
+        } else if (prev == pairs_.end() || cur->key < prev->first) {
+            auto& [key, pair] = nextPairs_.emplace_back(cur->key, PairState{});
+            pair.trigger = cur->trigger;
+            refresh(pair, *cur);
+            events_.push_back({Event::Kind::Enter, &pair, &*cur, {true, true}});
             ++cur;
         } else {
-            if (prev->second.trigger == cur->second.trigger) {
-                PairState& pair = next[cur->first];
-                pair = std::move(prev->second);
-                refresh(pair, cur->second);
-                events.push_back({Event::Kind::Stay, &pair, &cur->second, {true, true}});
+            if (prev->second.trigger == cur->trigger) {
+                auto& [key, pair] = nextPairs_.emplace_back(cur->key, std::move(prev->second));
+                refresh(pair, *cur);
+                events_.push_back({Event::Kind::Stay, &pair, &*cur, {true, true}});
             } else {
                 // A flipped collider: the old kind ends now, the new one begins next step.
                 end(std::move(prev->second));
@@ -193,8 +210,8 @@ void PhysicsWorld::UpdatePairs() {
             ++cur;
         }
     }
-    pairs_ = std::move(next);
-    Deliver(events);
+    pairs_.swap(nextPairs_);
+    Deliver(events_);
 }
 
 void PhysicsWorld::Deliver(std::vector<Event>& events) {
@@ -217,8 +234,10 @@ void PhysicsWorld::Deliver(std::vector<Event>& events) {
             if (e.kind == Event::Kind::Exit) {
                 const std::vector<Handle<ScriptComponent>> entered = side.entered;
                 side.entered.clear();
-                Collision record;
+                Collision& record = record_;
                 record.other = other.snapshot;
+                record.contacts.clear();
+                record.relativeVelocity = record.impulse = Vector3();
                 for (const Handle<ScriptComponent>& h : entered) {
                     ScriptComponent* s = h.Get();
                     if (!s || !s->IsActiveAndEnabled() || !live()) continue;
@@ -234,13 +253,16 @@ void PhysicsWorld::Deliver(std::vector<Event>& events) {
                 continue;
             }
 
-            Collision record;
+            Collision& record = record_;
             bool built = false;
             auto buildRecord = [&] {
                 if (built || trigger) return;
                 built = true;
                 record.other = other.snapshot;
-                for (const TouchPoint& p : e.touch->points) {
+                record.contacts.clear();
+                record.impulse = Vector3();
+                for (std::uint32_t i = 0; i < e.touch->pointCount; ++i) {
+                    const TouchPoint& p = touchPoints_[e.touch->firstPoint + i];
                     ContactPoint cp;
                     cp.point = p.onSurface[1 - k];
                     cp.normal = k == 0 ? p.normal : -p.normal;

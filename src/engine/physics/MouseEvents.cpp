@@ -22,21 +22,29 @@ struct MouseState {
 
 MouseState& State() { return Engine::Current().Service<MouseState>(); }
 
+int g_receivers = 0;  // live MouseEventReceiver objects
+
 void Send(SceneObject* object, std::string_view name, void (MouseEventReceiver::*event)()) {
     if (!object || !object->IsAlive() || !object->ActiveInHierarchy()) return;
     std::vector<Handle<ScriptComponent>> scripts;
     for (size_t i = 0; i < object->ComponentCount(); ++i) {
-        if (auto* s = dynamic_cast<ScriptComponent*>(object->GetComponentAt(i))) scripts.emplace_back(s);
+        if (auto* s = ComponentAs<ScriptComponent>(object->GetComponentAt(i))) scripts.emplace_back(s);
     }
     for (const Handle<ScriptComponent>& h : scripts) {
         ScriptComponent* s = h.Get();
-        auto* receiver = dynamic_cast<MouseEventReceiver*>(s);
+        auto* receiver = ComponentAs<MouseEventReceiver>(s);
         if (!receiver || !s->IsActiveAndEnabled()) continue;
         InvokeCallback(s, name, [receiver, event] { (receiver->*event)(); });
     }
 }
 
 }  // namespace
+
+MouseEventReceiver::MouseEventReceiver() { ++g_receivers; }
+
+MouseEventReceiver::~MouseEventReceiver() { --g_receivers; }
+
+bool MouseColliderEvents::HasReceivers() { return g_receivers > 0; }
 
 void MouseColliderEvents::Process(const std::optional<Ray>& ray, bool buttonHeld, float maxDistance, LayerMask mask) {
     CallbackScope scope;

@@ -29,7 +29,10 @@ class SceneObject;
 
 class MouseEventReceiver {
 public:
-    virtual ~MouseEventReceiver() = default;
+    MouseEventReceiver();
+    MouseEventReceiver(const MouseEventReceiver&) = delete;
+    MouseEventReceiver& operator=(const MouseEventReceiver&) = delete;
+    virtual ~MouseEventReceiver();
 
     virtual void OnMouseEnter() {}
     virtual void OnMouseOver() {}  // every processed frame while over
@@ -50,6 +53,9 @@ public:
     static SceneObject* Hovered();
     // The object the button went down on, while it is held.
     static SceneObject* Pressed();
+    // True while a mouse receiver exists: the input phase casts the pointer's ray only
+    // then (and feeds Process with no ray otherwise).
+    static bool HasReceivers();
 };
 
 }  // namespace engine

@@ -78,10 +78,12 @@ BodySim::~BodySim() = default;
 
 PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>(this)) {
     gContactAddedCallback = &StampColliders;
+    Transform::TrackChanges(true);
     Engine::Current().AddHook(FramePhase::FixedStep, [this] { Step(Time::FixedDeltaTime()); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    Transform::TrackChanges(false);
     // The engine's objects are gone before its services; anything left is detached.
     for (Collider* c : colliders_) {
         if (!c) continue;
@@ -120,6 +122,7 @@ void PhysicsWorld::Register(Collider* collider) {
 
 void PhysicsWorld::Unregister(Collider* collider) {
     if (!collider->sim_) return;
+    if (collider->sim_->queuedAt >= 0) queuedColliders_[static_cast<size_t>(collider->sim_->queuedAt)] = nullptr;
     Detach(collider, true);
     byId_.erase(collider->sim_->id);
     colliders_[collider->sim_->slot] = nullptr;
@@ -140,6 +143,7 @@ void PhysicsWorld::Register(Rigidbody* body) {
 void PhysicsWorld::Unregister(Rigidbody* body) {
     if (!body->sim_) return;
     BodySim& s = *body->sim_;
+    if (s.queuedAt >= 0) queuedBodies_[static_cast<size_t>(s.queuedAt)] = nullptr;
     if (s.inWorld) RemoveBodyFromWorld(body);
     for (Collider* c : s.colliders) {
         c->sim_->body = nullptr;
@@ -215,8 +219,12 @@ void PhysicsWorld::Detach(Collider* collider, bool now) {
         b.rebuild = true;
         // The compound refers to the collider's shape; when the shape is about to go,
         // it must leave the compound at once.
-        if (now && b.compound && s.built.shape) {
-            b.compound->removeChildShape(s.built.shape.get());
+        if (now && s.built.shape && b.body) {
+            if (b.compound) {
+                b.compound->removeChildShape(s.built.shape.get());
+            } else if (b.body->getCollisionShape() == s.built.shape.get()) {
+                b.body->setCollisionShape(&bt_->empty);
+            }
             if (b.inWorld) CleanPairs(b.body.get());
         }
         s.body = nullptr;
@@ -269,9 +277,90 @@ void PhysicsWorld::CleanPairs(btCollisionObject* object) {
 
 // ---- sync ----
 
+void PhysicsWorld::MarkDirty(Rigidbody* body) {
+    if (body && body->sim_) QueueBody(body);
+}
+
+void PhysicsWorld::MarkDirty(Collider* collider) {
+    if (collider && collider->sim_) QueueCollider(collider);
+}
+
+void PhysicsWorld::QueueBody(Rigidbody* body) {
+    BodySim& s = *body->sim_;
+    if (s.queuedAt >= 0) return;
+    s.queuedAt = static_cast<std::int64_t>(queuedBodies_.size());
+    queuedBodies_.push_back(body);
+}
+
+void PhysicsWorld::QueueCollider(Collider* collider) {
+    ColliderSim& s = *collider->sim_;
+    if (s.queuedAt >= 0) return;
+    s.queuedAt = static_cast<std::int64_t>(queuedColliders_.size());
+    queuedColliders_.push_back(collider);
+}
+
+// A written transform moves the bodies and colliders on its object and below it.
+void PhysicsWorld::QueueMoved(Transform* moved) {
+    SceneObject* top = moved->Owner();
+    if (!top) return;
+    walk_.clear();
+    walk_.push_back(top);
+    while (!walk_.empty()) {
+        SceneObject* o = walk_.back();
+        walk_.pop_back();
+        for (size_t i = 0; i < o->ComponentCount(); ++i) {
+            Component* c = o->GetComponentAt(i);
+            if (auto* body = ComponentAs<Rigidbody>(c)) {
+                if (body->sim_) QueueBody(body);
+            } else if (auto* collider = ComponentAs<Collider>(c)) {
+                if (collider->sim_) QueueCollider(collider);
+            }
+        }
+        for (SceneObject* child : o->Children()) walk_.push_back(child);
+    }
+}
+
 void PhysicsWorld::SyncForQuery() {
-    if (!dirty_ && !structureDirty_ && syncedWriteStamp_ == Transform::GlobalWriteStamp()) return;
-    Sync();
+    if (!dirty_ && !structureDirty_ && queuedBodies_.empty() && queuedColliders_.empty() && !Transform::HasChanges()) {
+        return;
+    }
+    if (dirty_) {
+        Sync();
+        return;
+    }
+    SyncQueued();
+}
+
+void PhysicsWorld::SyncQueued() {
+    if (structureDirty_) {
+        // Membership changes reach bodies nobody queued: look at everything.
+        Sync();
+        return;
+    }
+    Transform::TakeChanges(moved_);
+    for (Transform* t : moved_) {
+        if (t) QueueMoved(t);
+    }
+    moved_.clear();
+    // A collider attached to a body moves within it: the body lays it out again.
+    for (Collider* c : queuedColliders_) {
+        if (c && c->sim_->body) QueueBody(c->sim_->body);
+    }
+    for (size_t i = 0; i < queuedBodies_.size(); ++i) {
+        Rigidbody* b = queuedBodies_[i];
+        if (!b) continue;
+        b->sim_->queuedAt = -1;
+        SyncBody(b);
+    }
+    queuedBodies_.clear();
+    for (size_t i = 0; i < queuedColliders_.size(); ++i) {
+        Collider* c = queuedColliders_[i];
+        if (!c) continue;
+        c->sim_->queuedAt = -1;
+        if (c->sim_->inWorld && !c->sim_->body) SyncStatic(c);
+    }
+    queuedColliders_.clear();
+    retired_.clear();
 }
 
 void PhysicsWorld::Sync() {
@@ -285,6 +374,17 @@ void PhysicsWorld::Sync() {
         if (b && b->sim_->inWorld && b->sim_->kinematic != b->isKinematic_) structureDirty_ = true;
     }
     for (int pass = 0; pass < 2 && structureDirty_; ++pass) UpdateMembership();
+    // Everything is looked at below: the queues are done with.
+    Transform::TakeChanges(moved_);
+    moved_.clear();
+    for (Rigidbody* b : queuedBodies_) {
+        if (b) b->sim_->queuedAt = -1;
+    }
+    queuedBodies_.clear();
+    for (Collider* c : queuedColliders_) {
+        if (c) c->sim_->queuedAt = -1;
+    }
+    queuedColliders_.clear();
     for (Rigidbody* b : bodies_) {
         if (b) SyncBody(b);
     }
@@ -292,8 +392,11 @@ void PhysicsWorld::Sync() {
         if (c && c->sim_->inWorld && !c->sim_->body) SyncStatic(c);
     }
     retired_.clear();
-    syncedWriteStamp_ = Transform::GlobalWriteStamp();
     dirty_ = false;
+}
+
+const btRigidBody* PhysicsWorld::BulletBodyOf(const Rigidbody* body) const {
+    return body && body->sim_ ? body->sim_->body.get() : nullptr;
 }
 
 void PhysicsWorld::SyncStatic(Collider* collider) {
@@ -301,6 +404,14 @@ void PhysicsWorld::SyncStatic(Collider* collider) {
     Transform* t = collider->GetTransform();
     const std::uint64_t stamp = t->HierarchyWriteStamp();
     s.trigger = collider->isTrigger_;
+    if (s.ref.reports != s.trigger) {
+        s.ref.reports = s.trigger;
+        if (s.object) {
+            bt_->world.removeCollisionObject(s.object.get());
+            bt_->world.addCollisionObject(s.object.get());
+            s.object->forceActivationState(ISLAND_SLEEPING);
+        }
+    }
     if (s.object && stamp == s.stamp) return;
     if (!EnsureShape(collider)) return;
     const btTransform pose = ToBt(t->TransformPoint(collider->ShapeCenter()), t->Rotation());
@@ -354,7 +465,7 @@ void PhysicsWorld::SyncBody(Rigidbody* body) {
         s.relayout = true;
     }
     const bool reposition = moved || s.rebuild || s.relayout;
-    if (s.rebuild || !s.body) {
+    if (s.rebuild || !s.body || (s.relayout && !s.compound)) {
         BuildCompound(body);
     } else if (s.relayout) {
         LayoutColliders(body);
@@ -373,6 +484,18 @@ void PhysicsWorld::SyncBody(Rigidbody* body) {
     }
     ApplyParameters(body);
     if (reposition) PlaceBody(body);
+    // Only a dynamic body or a trigger can report anything; the broad phase leaves the
+    // other pairs out (and is asked again when that changes).
+    bool reports = !s.kinematic;
+    for (Collider* c : s.colliders) reports = reports || c->sim_->trigger;
+    if (s.ref.reports != reports) {
+        s.ref.reports = reports;
+        if (s.inWorld) {
+            bt_->world.removeRigidBody(s.body.get());
+            bt_->world.addRigidBody(s.body.get());
+            s.body->forceActivationState(DISABLE_DEACTIVATION);
+        }
+    }
     if (!s.inWorld) AddBodyToWorld(body);
     s.stamp = stamp;
 }
@@ -441,20 +564,39 @@ void PhysicsWorld::ComputeMass(Rigidbody* body) {
     s.inertia = FromBt(moments);
 }
 
+namespace {
+
+// A child pose that is the body's own frame: the shape can be the body's shape.
+bool IsIdentity(const btTransform& pose) {
+    const btQuaternion q = pose.getRotation();
+    return pose.getOrigin().length2() < btScalar(1e-12) && std::fabs(std::fabs(q.w()) - btScalar(1)) < btScalar(1e-7);
+}
+
+}  // namespace
+
 void PhysicsWorld::BuildCompound(Rigidbody* body) {
     BodySim& s = *body->sim_;
     LayoutColliders(body);
     ComputeMass(body);
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.colliders.size()));
     const Quaternion inv = Quaternion::Inverse(s.principal);
+    std::vector<std::pair<btTransform, btCollisionShape*>> parts;
     for (Collider* c : s.colliders) {
         ColliderSim& cs = *c->sim_;
         if (!cs.built.shape) continue;
-        compound->addChildShape(ToBt(inv * (cs.localPosition - s.centerOfMass), inv * cs.localRotation),
-                                cs.built.shape.get());
+        parts.emplace_back(ToBt(inv * (cs.localPosition - s.centerOfMass), inv * cs.localRotation), cs.built.shape.get());
     }
-    btCollisionShape* shape = compound->getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(compound.get())
-                                                                : static_cast<btCollisionShape*>(&bt_->empty);
+    // A body of one collider centred on its mass frame uses the collider's shape itself:
+    // Bullet keeps the contact manifold of two plain convex shapes from step to step,
+    // where a compound's child manifolds are rebuilt and drop their points now and then.
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = &bt_->empty;
+    if (parts.size() == 1 && IsIdentity(parts.front().first)) {
+        shape = parts.front().second;
+    } else if (!parts.empty()) {
+        compound = std::make_unique<btCompoundShape>(true, static_cast<int>(parts.size()));
+        for (const auto& [pose, part] : parts) compound->addChildShape(pose, part);
+        shape = compound.get();
+    }
     if (!s.body) {
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape, btVector3(1, 1, 1));
         s.body = std::make_unique<btRigidBody>(info);
@@ -468,6 +610,7 @@ void PhysicsWorld::BuildCompound(Rigidbody* body) {
     s.compound = std::move(compound);
     s.rebuild = false;
     s.relayout = false;
+    s.paramsApplied = false;  // the mass frame may have moved
 }
 
 void PhysicsWorld::ApplyParameters(Rigidbody* body) {
@@ -479,18 +622,26 @@ void PhysicsWorld::ApplyParameters(Rigidbody* body) {
         RemoveBodyFromWorld(body);
     }
     s.kinematic = kinematic;
+    BodySim::Applied want;
+    want.kinematic = kinematic;
+    want.mass = kinematic ? 0.0f : SaneMass(body->mass_);
+    want.inertia = kinematic ? Vector3() : s.inertia * SaneMass(body->mass_);
+    want.gravity = body->useGravity_ && !kinematic ? PhysicsSettings::Gravity() : Vector3();
+    want.constraints = static_cast<std::uint32_t>(body->constraints_);
+    if (s.paramsApplied && want == s.applied) return;
+    s.applied = want;
+    s.paramsApplied = true;
     int flags = rb->getCollisionFlags() | kObjectFlags;
     if (kinematic) {
-        rb->setMassProps(0, btVector3(0, 0, 0));
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         flags &= ~btCollisionObject::CF_STATIC_OBJECT;
     } else {
-        rb->setMassProps(SaneMass(body->mass_), ToBt(s.inertia * SaneMass(body->mass_)));
         flags &= ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     }
+    rb->setMassProps(want.mass, ToBt(want.inertia));
     rb->setCollisionFlags(flags);
     rb->updateInertiaTensor();
-    rb->setGravity(body->useGravity_ && !kinematic ? ToBt(PhysicsSettings::Gravity()) : btVector3(0, 0, 0));
+    rb->setGravity(ToBt(want.gravity));
     const RigidbodyConstraints c = body->constraints_;
     rb->setLinearFactor(btVector3(HasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
                                   HasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
@@ -583,13 +734,15 @@ void PhysicsWorld::PrepareBodies(float dt) {
 }
 
 void PhysicsWorld::WriteBack() {
-    std::vector<std::pair<int, Rigidbody*>> moved;
+    std::vector<std::pair<int, Rigidbody*>>& moved = writeBack_;
+    moved.clear();
     for (Rigidbody* b : bodies_) {
         if (b && b->sim_->inWorld && !b->sim_->kinematic) moved.emplace_back(Depth(b->Owner()), b);
     }
     // Parents first, so a child body's own pose is the one that stays.
-    std::stable_sort(moved.begin(), moved.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->sim_->slot < b.second->sim_->slot;
+    });
     for (const auto& [depth, b] : moved) {
         BodySim& s = *b->sim_;
         const btTransform& pose = s.body->getWorldTransform();
@@ -611,7 +764,7 @@ void PhysicsWorld::Step(float dt) {
     CallbackScope scope;
     Sync();
     PrepareBodies(dt);
-    touches_.clear();
+    findings_.clear();
     bt_->world.stepSimulation(dt, 0, dt);
     WriteBack();
     CollectContacts();

@@ -6,7 +6,11 @@
 //
 // Mapping onto Bullet:
 // - a Rigidbody is one btRigidBody whose shape is a compound of its colliders (the
-//   frame of the btRigidBody is the centre of mass with the principal axes);
+//   frame of the btRigidBody is the centre of mass with the principal axes), or the
+//   collider's own shape when the body has one collider centred on that frame (Bullet
+//   keeps the manifolds of plain shapes from step to step, so contacts last);
+// - the sync follows what changed: transforms written since the last sync (queued by the
+//   core) and setters mark the bodies and colliders to look at; a step looks at all;
 // - a static collider is one btCollisionObject;
 // - every collider's own shape carries the collider's id as its user index, and a
 //   contact-added callback stamps the ids of both colliders into each contact point,
@@ -16,7 +20,6 @@
 //   recorded as trigger overlaps and dropped, so triggers never push.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,7 +44,9 @@ namespace engine {
 
 class Collider;
 class Rigidbody;
+class SceneObject;
 class ScriptComponent;
+class Transform;
 
 namespace detail {
 
@@ -49,6 +54,9 @@ namespace detail {
 struct SimObjectRef {
     Rigidbody* body = nullptr;
     Collider* collider = nullptr;  // a static collider
+    // A dynamic body or one with a trigger, or a static trigger: pairs where neither side
+    // reports find no contact worth computing.
+    bool reports = true;
 };
 
 // The shape a collider builds for a given scale.
@@ -75,6 +83,7 @@ struct ColliderSim {
     std::uint64_t builtHash = 0;
 
     bool inWorld = false;        // takes part, statically or in `body`
+    std::int64_t queuedAt = -1;  // index in the world's queue of colliders to sync, -1 when not queued
     bool excluded = false;       // a non-convex mesh on a dynamic body (logged once)
     bool trigger = false;        // as applied at the last sync
     Rigidbody* body = nullptr;   // the body it is attached to
@@ -99,6 +108,19 @@ struct BodySim {
     bool rebuild = true;  // the compound must be built again
     bool relayout = true; // child poses or mass distribution changed
     std::uint64_t stamp = 0;
+    std::int64_t queuedAt = -1;  // index in the world's queue of bodies to sync, -1 when not queued
+
+    // The parameters as last handed to Bullet: applied again only when one changes.
+    struct Applied {
+        bool kinematic = false;
+        float mass = 0.0f;
+        Vector3 inertia;
+        Vector3 gravity;
+        std::uint32_t constraints = 0;
+        bool operator==(const Applied&) const = default;
+    };
+    Applied applied;
+    bool paramsApplied = false;
 
     Vector3 velocity;
     Vector3 angularVelocity;
@@ -140,13 +162,27 @@ struct TouchPoint {
     float impulse = 0.0f;  // along normal, applied to collider 0's side
 };
 
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // creation orders, first < second
+
+// A pair of colliders touching in the current step; its points are a range of the
+// world's point list.
 struct Touch {
+    PairKey key;
     Collider* collider[2] = {nullptr, nullptr};
     bool trigger = false;
-    std::vector<TouchPoint> points;
+    std::uint32_t firstPoint = 0;
+    std::uint32_t pointCount = 0;
 };
 
-using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // creation orders, first < second
+// One finding of Bullet's manifolds, before they are grouped per pair.
+struct TouchFinding {
+    PairKey key;
+    std::uint32_t order = 0;  // in the order found
+    Collider* collider[2] = {nullptr, nullptr};
+    bool trigger = false;
+    bool hasPoint = false;
+    TouchPoint point;
+};
 
 class PhysicsWorld {
 public:
@@ -167,11 +203,21 @@ public:
     void MarkStructureDirty() { structureDirty_ = dirty_ = true; }
     // Some property changed; queries must sync before they run.
     void MarkDirty() { dirty_ = true; }
+    // A property of this body or collider changed: the next sync looks at it.
+    void MarkDirty(Rigidbody* body);
+    void MarkDirty(Collider* collider);
 
-    // Applies every pending change of the scene to the simulation.
+    // Applies every pending change of the scene to the simulation: every body and
+    // collider is looked at, field-table writes that bypassed the setters included
+    // (each step does this).
     void Sync();
-    // Sync, skipped when nothing changed since the last one.
+    // What queries need: only the bodies and colliders whose transforms (or an
+    // ancestor's) were written or whose setters ran since the last sync, plus the
+    // membership when it changed. Nothing when nothing changed.
     void SyncForQuery();
+
+    // The Bullet body of a Rigidbody (null before its first sync), for diagnostics and tests.
+    const btRigidBody* BulletBodyOf(const Rigidbody* body) const;
     // One simulation step of dt seconds with its contact and trigger callbacks.
     void Step(float dt);
 
@@ -190,7 +236,13 @@ public:
 
 private:
     struct Bullet;
-    struct Event;
+    struct Event {
+        enum class Kind { Enter, Stay, Exit };
+        Kind kind;
+        PairState* pair;
+        const Touch* touch;    // null for Exit
+        bool aliveAtStart[2];  // whether each side's collider lived when the events were collected
+    };
 
     // Sync parts.
     void UpdateMembership();
@@ -208,6 +260,10 @@ private:
     void AddBodyToWorld(Rigidbody* body);
     void RemoveBodyFromWorld(Rigidbody* body);
     void CleanPairs(btCollisionObject* object);
+    void QueueBody(Rigidbody* body);
+    void QueueCollider(Collider* collider);
+    void QueueMoved(Transform* moved);
+    void SyncQueued();
 
     // Step parts.
     void PrepareBodies(float dt);
@@ -221,6 +277,7 @@ private:
     template <class T>
     static void Compact(std::vector<T*>& list, size_t& gone);
     void AddTouch(Collider* a, Collider* b, bool trigger, const TouchPoint* point);
+    void GroupTouches();
     void TestRay(Collider* collider, const btCollisionObject* object, const btTransform& pose, Vector3 origin,
                  Vector3 direction, float length, float maxDistance, std::vector<RaycastHit>& out) const;
 
@@ -229,16 +286,29 @@ private:
     std::vector<Rigidbody*> bodies_;
     size_t goneColliders_ = 0, goneBodies_ = 0;
     std::unordered_map<int, Collider*> byId_;
+    // What a query sync looks at (null once unregistered).
+    std::vector<Rigidbody*> queuedBodies_;
+    std::vector<Collider*> queuedColliders_;
+    std::vector<Transform*> moved_;
+    std::vector<SceneObject*> walk_;
     std::vector<ShapeBuild> retired_;  // replaced shapes, kept until the sync that replaced them ends
     int nextId_ = 1;
     bool structureDirty_ = true;
     bool dirty_ = true;
-    std::uint64_t syncedWriteStamp_ = 0;
     bool inStep_ = false;
     long long steps_ = 0;
 
-    std::map<PairKey, Touch> touches_;  // found in the current step
-    std::map<PairKey, PairState> pairs_;
+    // The contact bookkeeping keeps its buffers from step to step, so a step of lasting
+    // contacts allocates nothing.
+    std::vector<TouchFinding> findings_;          // of the current step, as found
+    std::vector<Touch> touches_;                  // of the current step, by key
+    std::vector<TouchPoint> touchPoints_;
+    std::vector<std::pair<PairKey, PairState>> pairs_;  // lasting pairs, by key
+    std::vector<std::pair<PairKey, PairState>> nextPairs_;
+    std::vector<PairState> endedPairs_;
+    std::vector<Event> events_;
+    std::vector<std::pair<int, Rigidbody*>> writeBack_;  // (depth, body) of the step's dynamic bodies
+    Collision record_;
     const ColliderSnapshot* triggerOther_ = nullptr;
 };
 

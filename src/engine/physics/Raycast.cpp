@@ -78,6 +78,63 @@ bool ClipToBox(Vector3 origin, Vector3 dir, const btVector3& lo, const btVector3
     return true;
 }
 
+// Where a ray first enters a box or a sphere (analytically: these are most of a level's
+// colliders); false when it misses, or for other shapes (`handled` false).
+bool EnterPrimitive(const btCollisionShape* shape, const btTransform& pose, Vector3 origin, Vector3 dir,
+                    bool& handled, float& distance, Vector3& normal) {
+    handled = false;
+    const btVector3 o = pose.invXform(ToBt(origin));
+    const btVector3 d = pose.getBasis().transpose() * ToBt(dir);
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            handled = true;
+            const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btScalar t0 = -BT_LARGE_FLOAT;
+            btScalar t1 = BT_LARGE_FLOAT;
+            int axis = -1;
+            btScalar side = 0;
+            for (int i = 0; i < 3; ++i) {
+                if (std::fabs(d[i]) < btScalar(1e-12)) {
+                    if (o[i] < -h[i] || o[i] > h[i]) return false;
+                    continue;
+                }
+                btScalar ta = (-h[i] - o[i]) / d[i];
+                btScalar tb = (h[i] - o[i]) / d[i];
+                const btScalar enter = d[i] > 0 ? btScalar(-1) : btScalar(1);
+                if (ta > tb) std::swap(ta, tb);
+                if (ta > t0) {
+                    t0 = ta;
+                    axis = i;
+                    side = enter;
+                }
+                t1 = std::min(t1, tb);
+                if (t0 > t1) return false;
+            }
+            if (axis < 0 || t0 < 0) return false;
+            btVector3 n(0, 0, 0);
+            n[axis] = side;
+            distance = static_cast<float>(t0);
+            normal = FromBt(pose.getBasis() * n).Normalized();
+            return true;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            handled = true;
+            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+            const btScalar b = o.dot(d);
+            const btScalar c = o.length2() - r * r;
+            const btScalar disc = b * b - c;
+            if (disc < 0) return false;
+            const btScalar t = -b - std::sqrt(disc);
+            if (t < 0) return false;
+            distance = static_cast<float>(t);
+            normal = FromBt(pose.getBasis() * (o + d * t)).Normalized();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 struct CandidateCollector final : btCollisionWorld::RayResultCallback {
     mutable std::vector<const btCollisionObject*> objects;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -101,6 +158,25 @@ void PhysicsWorld::TestRay(Collider* collider, const btCollisionObject* object, 
     float t1 = length;
     if (!ClipToBox(origin, dir, lo, hi, t0, t1)) return;
     if (s.built.convex && Inside(shape, pose, origin)) return;
+    auto report = [&](float distance, Vector3 normal) {
+        if (distance > maxDistance) return;
+        RaycastHit hit;
+        hit.distance = distance;
+        hit.point = origin + dir * distance;
+        hit.normal = normal;
+        hit.collider = collider;
+        hit.transform = collider->GetTransform();
+        hit.rigidbody = s.body;
+        out.push_back(hit);
+    };
+    bool handled = false;
+    float enter = 0.0f;
+    Vector3 normal;
+    const bool entered = EnterPrimitive(shape, pose, origin, dir, handled, enter, normal);
+    if (handled) {
+        if (entered && enter <= length) report(enter, normal);
+        return;
+    }
     // Test only the stretch across the box (with a little room): short segments keep
     // the convex cast precise whatever the ray's length.
     const float pad = 0.01f;
@@ -115,16 +191,7 @@ void PhysicsWorld::TestRay(Collider* collider, const btCollisionObject* object, 
     btTransform toPose(btQuaternion::getIdentity(), to);
     btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object), shape, pose, result);
     if (!result.hasHit()) return;
-    const float distance = s0 + result.m_closestHitFraction * (s1 - s0);
-    if (distance > maxDistance) return;
-    RaycastHit hit;
-    hit.distance = distance;
-    hit.point = origin + dir * distance;
-    hit.normal = FromBt(result.m_hitNormalWorld).Normalized();
-    hit.collider = collider;
-    hit.transform = collider->GetTransform();
-    hit.rigidbody = s.body;
-    out.push_back(hit);
+    report(s0 + result.m_closestHitFraction * (s1 - s0), FromBt(result.m_hitNormalWorld).Normalized());
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask,
@@ -154,7 +221,13 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
             continue;
         }
         const btCollisionShape* shape = object->getCollisionShape();
-        if (!ref->body || !shape || !shape->isCompound()) continue;
+        if (!ref->body || !shape) continue;
+        if (!shape->isCompound()) {
+            // A body of one collider carries that collider's shape itself.
+            Collider* c = ColliderById(shape->getUserIndex());
+            if (wanted(c)) TestRay(c, object, object->getWorldTransform(), origin, dir, length, maxDistance, hits);
+            continue;
+        }
         const auto* compound = static_cast<const btCompoundShape*>(shape);
         for (int i = 0; i < compound->getNumChildShapes(); ++i) {
             Collider* c = ColliderById(compound->getChildShape(i)->getUserIndex());

@@ -34,7 +34,7 @@ void Rigidbody::SetMass(float mass) {
         return;
     }
     mass_ = mass;
-    if (world_) world_->MarkDirty();
+    if (world_) world_->MarkDirty(this);
 }
 
 void Rigidbody::SetDrag(float drag) {
@@ -56,7 +56,7 @@ void Rigidbody::SetAngularDrag(float drag) {
 
 void Rigidbody::SetUseGravity(bool use) {
     useGravity_ = use;
-    if (world_) world_->MarkDirty();
+    if (world_) world_->MarkDirty(this);
 }
 
 void Rigidbody::SetIsKinematic(bool kinematic) {
@@ -67,7 +67,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
 
 void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
     constraints_ = constraints;
-    if (world_) world_->MarkDirty();
+    if (world_) world_->MarkDirty(this);
 }
 
 Vector3 Rigidbody::CenterOfMass() const {
@@ -83,7 +83,7 @@ void Rigidbody::SetCenterOfMass(Vector3 center) {
     }
     centerOfMass_ = center;
     automaticCenterOfMass_ = false;
-    if (world_) world_->MarkDirty();
+    if (world_) world_->MarkDirty(this);
 }
 
 Vector3 Rigidbody::WorldCenterOfMass() const {

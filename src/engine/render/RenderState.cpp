@@ -151,13 +151,13 @@ bool RunRenderCallbacks(Camera& camera, bool pre, const std::vector<std::pair<in
     std::vector<Handle<Component>> listeners;
     for (size_t i = 0; i < owner->ComponentCount(); ++i) {
         Component* c = owner->GetComponentAt(i);
-        if (c && dynamic_cast<CameraRenderListener*>(c)) listeners.emplace_back(c);
+        if (ComponentAs<CameraRenderListener>(c)) listeners.emplace_back(c);
     }
     for (const Handle<Component>& h : listeners) {
         if (!self) return false;
         Component* c = h.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
-        auto* listener = dynamic_cast<CameraRenderListener*>(c);
+        auto* listener = ComponentAs<CameraRenderListener>(c);
         InvokeCallback(c, name, [&] {
             if (pre) {
                 listener->OnPreRender(camera);

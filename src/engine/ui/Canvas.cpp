@@ -35,7 +35,7 @@ Canvas* Canvas::ParentCanvas() const {
     const SceneObject* owner = Owner();
     for (const SceneObject* o = owner ? owner->Parent() : nullptr; o != nullptr; o = o->Parent()) {
         for (size_t i = 0; i < o->ComponentCount(); ++i) {
-            auto* canvas = dynamic_cast<Canvas*>(o->GetComponentAt(i));
+            auto* canvas = ComponentAs<Canvas>(o->GetComponentAt(i));
             if (canvas != nullptr && canvas->Enabled()) return canvas;
         }
     }

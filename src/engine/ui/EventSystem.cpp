@@ -114,7 +114,7 @@ std::vector<Handle<ScriptComponent>> HandlersOf(SceneObject* object, uint32_t ki
     std::vector<Handle<ScriptComponent>> out;
     if (!Alive(object)) return out;
     for (size_t i = 0; i < object->ComponentCount(); ++i) {
-        auto* s = dynamic_cast<ScriptComponent*>(object->GetComponentAt(i));
+        auto* s = ComponentAs<ScriptComponent>(object->GetComponentAt(i));
         if (s != nullptr && s->IsActiveAndEnabled() && (HandledKinds(*s) & kinds) != 0) out.emplace_back(s);
     }
     return out;
@@ -487,7 +487,7 @@ void EventState::CollidersUnderPointer() {
     }
     if (!position && input.mousePresent) position = input.mousePosition;
     std::optional<Ray> ray;
-    if (position) {
+    if (position && MouseColliderEvents::HasReceivers()) {
         if (Camera* camera = Camera::Main()) ray = camera->ScreenPointToRay(*position);
     }
     MouseColliderEvents::Process(ray, Input::PrimaryPointerHeld());

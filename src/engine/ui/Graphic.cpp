@@ -21,7 +21,7 @@ RectTransform* Graphic::GetRectTransform() const { return RectTransform::GetOrAd
 Canvas* Graphic::GetCanvas() const {
     for (const SceneObject* o = Owner(); o != nullptr; o = o->Parent()) {
         for (size_t i = 0; i < o->ComponentCount(); ++i) {
-            auto* canvas = dynamic_cast<Canvas*>(o->GetComponentAt(i));
+            auto* canvas = ComponentAs<Canvas>(o->GetComponentAt(i));
             if (canvas != nullptr && canvas->Enabled()) return canvas;
         }
     }
@@ -36,7 +36,7 @@ Graphic::BuildKey Graphic::CurrentKey() const {
         for (size_t i = 0; i < owner->ComponentCount(); ++i) {
             Component* c = owner->GetComponentAt(i);
             if (c == nullptr || !c->IsActiveAndEnabled()) continue;
-            if (auto* modifier = dynamic_cast<MeshModifier*>(c)) key.modifiers.push_back(modifier);
+            if (auto* modifier = ComponentAs<MeshModifier>(c)) key.modifiers.push_back(modifier);
         }
     }
     return key;

@@ -32,7 +32,7 @@ float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 RectTransform::RectTransform() : anchoredPosition_(kNotWritten, kNotWritten) {
     if (SceneObject* owner = Owner()) {
         for (size_t i = 0; i < owner->ComponentCount(); ++i) {
-            if (dynamic_cast<RectTransform*>(owner->GetComponentAt(i)) != nullptr) {
+            if (ComponentAs<RectTransform>(owner->GetComponentAt(i)) != nullptr) {
                 Log::Warning("RectTransform: '{0}' already has a RectTransform; the first one is its rectangle",
                              owner->Name());
                 break;
@@ -62,7 +62,7 @@ Canvas* RectTransform::DrivingCanvas() const {
     SceneObject* owner = Owner();
     if (owner == nullptr) return nullptr;
     for (size_t i = 0; i < owner->ComponentCount(); ++i) {
-        if (auto* canvas = dynamic_cast<Canvas*>(owner->GetComponentAt(i))) {
+        if (auto* canvas = ComponentAs<Canvas>(owner->GetComponentAt(i))) {
             return canvas->DrivesRect() ? canvas : nullptr;
         }
     }

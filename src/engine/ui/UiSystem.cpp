@@ -15,10 +15,11 @@ namespace engine::detail {
 
 namespace {
 
+// The live entries of `list` into `out` (whose buffer is kept from frame to frame); the
+// dead ones leave `list`.
 template <class T>
-std::vector<T*> Live(std::vector<Handle<T>>& list) {
-    std::vector<T*> out;
-    out.reserve(list.size());
+void LiveInto(std::vector<Handle<T>>& list, std::vector<T*>& out) {
+    out.clear();
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         if (T* t = list[i].Get()) {
@@ -27,6 +28,12 @@ std::vector<T*> Live(std::vector<Handle<T>>& list) {
         }
     }
     list.resize(kept);
+}
+
+template <class T>
+std::vector<T*> Live(std::vector<Handle<T>>& list) {
+    std::vector<T*> out;
+    LiveInto(list, out);
     return out;
 }
 
@@ -84,15 +91,18 @@ std::vector<Graphic*> UiSystem::Graphics() { return Live(graphics_); }
 
 void UiSystem::SyncLayout() {
     CallbackScope scope;
-    for (Canvas* canvas : Canvases()) canvas->UpdateRootLayout();
-    for (RectTransform* rect : Rects()) {
-        if (rect->ParentRect() == nullptr) rect->SyncLayoutTree();
+    LiveInto(canvases_, canvasScratch_);
+    for (Canvas* canvas : canvasScratch_) canvas->UpdateRootLayout();
+    LiveInto(rects_, rectScratch_);
+    for (RectTransform* rect : rectScratch_) {
+        if (rect->IsAlive() && rect->ParentRect() == nullptr) rect->SyncLayoutTree();
     }
 }
 
 void UiSystem::RebuildGraphics() {
     CallbackScope scope;
-    for (Graphic* g : Graphics()) {
+    LiveInto(graphics_, graphicScratch_);
+    for (Graphic* g : graphicScratch_) {
         if (g->IsAlive() && g->IsActiveAndEnabled() && g->IsVerticesDirty()) g->Rebuild();
     }
 }

@@ -61,6 +61,10 @@ private:
     std::vector<Handle<RectTransform>> rects_;
     std::vector<Handle<Canvas>> canvases_;
     std::vector<Handle<Graphic>> graphics_;
+    // The live entries for the frame's passes (buffers kept from frame to frame).
+    std::vector<Canvas*> canvasScratch_;
+    std::vector<RectTransform*> rectScratch_;
+    std::vector<Graphic*> graphicScratch_;
     std::vector<ImmediateGuiReceiver*> gui_;
     long long guiPasses_ = 0;
     bool hooked_ = false;

@@ -12,33 +12,10 @@
 
 namespace ZanGame {
 
-namespace {
-
-// The first scroll bar below `root` (the root included) whose object is active in the
-// view: its own active flag and those of its ancestors up to the root are set. The view
-// may be created while its parents are still being activated, so the hierarchy's own
-// activity is not asked.
-engine::Scrollbar* FirstActiveScrollbar(engine::SceneObject* root) {
-    for (engine::Scrollbar* bar : root->GetComponentsInChildren<engine::Scrollbar>(true)) {
-        bool active = true;
-        for (engine::SceneObject* o = bar->Owner(); o != nullptr; o = o->Parent()) {
-            if (!o->ActiveSelf()) {
-                active = false;
-                break;
-            }
-            if (o == root) break;
-        }
-        if (active) return bar;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 void StartupView::Awake() {
     engine::SceneObject* self = Owner();
     _canvasGroup = engine::Handle<engine::CanvasGroup>(self->GetComponent<engine::CanvasGroup>());
-    _scrollbar = engine::Handle<engine::Scrollbar>(FirstActiveScrollbar(self));
+    _scrollbar = engine::Handle<engine::Scrollbar>(self->GetComponentInChildren<engine::Scrollbar>());
     if (engine::SceneObject* percent = self->Find("Loading/Percent")) {
         _percentTxt = engine::Handle<engine::Text>(percent->GetComponent<engine::Text>());
     }

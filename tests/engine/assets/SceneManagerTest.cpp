@@ -153,6 +153,30 @@ public:
 };
 ZAN_COMPONENT(LoadsInUpdate, Recorded)
 
+// Tells what its Awake sees of the subtree below its object.
+class SubtreeSeer : public Recorded {
+public:
+    void Awake() override {
+        SceneObject* wheel = Owner()->Find("Frame/Wheel");
+        Calls().push_back(std::string("wheel active: ") + (wheel && wheel->ActiveInHierarchy() ? "yes" : "no") +
+                          ", marker found: " + (GetComponentInChildren<Marker>() ? "yes" : "no") +
+                          ", found by name: " + (SceneObject::FindByName("Wheel") ? "yes" : "no"));
+    }
+};
+ZAN_COMPONENT(SubtreeSeer, Recorded)
+
+TEST_F(SceneTest, ARootsAwakeSeesItsWholeSubtreeLoaded) {
+    Write("Bike", R"({"roots": [{"name": "Bike", "components": [{"type": "SubtreeSeer"}],
+                                 "children": [{"name": "Frame", "children": [
+                                     {"name": "Wheel", "components": [{"type": "Marker"}]}]}]}]})");
+    SceneManager::SetBuiltinScenes({"Start", "Level", "Empty", "Broken", "Bike"}, folder_ / "Scenes");
+    ASSERT_TRUE(SceneManager::LoadScene("Bike"));
+    E().Frame();
+    const Calls_ calls = TakeLifecycle();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "wheel active: yes, marker found: yes, found by name: yes");
+}
+
 TEST_F(SceneTest, SynchronousLoadTakesEffectAtTheEndOfTheFrame) {
     SceneObject* caller = SceneObject::Create("Caller");
     caller->AddComponent<LoadsInUpdate>();

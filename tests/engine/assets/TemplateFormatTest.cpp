@@ -274,7 +274,7 @@ namespace {
 
 // The small documents beside the tests read without a single issue and build as written.
 TEST_F(DocumentTest, FixtureDocumentsReadCleanly) {
-    const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "../../fixtures/assets/templates";
+    const std::filesystem::path folder = std::filesystem::path(ZAN_FIXTURES_DIR) / "assets/templates";
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         SCOPED_TRACE(entry.path().string());

@@ -7,6 +7,7 @@
 
 #include "EngineTestSupport.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
 namespace {
@@ -443,6 +444,158 @@ TEST_F(LifecycleTable, OnlyOverriddenFrameCallbacksAreListed) {
     E().Frame();
     EXPECT_EQ(u->updates, 2);
     EXPECT_EQ(E().ScriptCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+struct Marker : engine::ScriptComponent {};
+
+// What a root's callbacks see of the subtree below it ("Body", "Body/Tip" with a Marker).
+struct SubtreeProbe : engine::ScriptComponent {
+    struct Seen {
+        std::string callback;
+        bool bodyActive;
+        bool tipActive;
+        bool foundMarker;  // GetComponentInChildren, active objects only
+        bool foundByName;  // SceneObject::FindByName
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    void Awake() override { Look("Awake"); }
+    void OnEnable() override { Look("OnEnable"); }
+    void OnDisable() override { Look("OnDisable"); }
+    void Look(const char* callback) {
+        SceneObject* body = Owner()->Find("Body");
+        SceneObject* tip = Owner()->Find("Body/Tip");
+        seen.push_back({callback, body && body->ActiveInHierarchy(), tip && tip->ActiveInHierarchy(),
+                        GetComponentInChildren<Marker>() != nullptr, SceneObject::FindByName("Tip") != nullptr});
+    }
+};
+
+// Builds Root(probe)/Body/Tip(marker) under `root`.
+SubtreeProbe* BuildProbeTree(SceneObject* root) {
+    auto* probe = root->AddComponent<SubtreeProbe>();
+    SceneObject* body = SceneObject::Create("Body", root);
+    SceneObject::Create("Tip", body)->AddComponent<Marker>();
+    return probe;
+}
+
+using Seen = SubtreeProbe::Seen;
+
+TEST_F(LifecycleTable, AnAncestorsCallbacksSeeTheWholeSubtreeActive) {
+    const Seen awake{"Awake", true, true, true, true};
+    const Seen enable{"OnEnable", true, true, true, true};
+    struct Case {
+        const char* name;
+        std::function<SubtreeProbe*()> activate;
+    };
+    const Case cases[] = {
+        {"SetActive on the root",
+         [] {
+             SceneObject* root = SceneObject::Create("Root");
+             root->SetActive(false);
+             SubtreeProbe* probe = BuildProbeTree(root);
+             root->SetActive(true);
+             return probe;
+         }},
+        {"SetActive on an inactive parent of the root",
+         [] {
+             SceneObject* pool = SceneObject::Create("Pool");
+             pool->SetActive(false);
+             SubtreeProbe* probe = BuildProbeTree(SceneObject::Create("Root", pool));
+             pool->SetActive(true);
+             return probe;
+         }},
+        {"release of a held tree (instantiate)",
+         [] {
+             HeldTree tree("Root");
+             SubtreeProbe* probe = BuildProbeTree(tree.Root());
+             tree.Release();
+             return probe;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine::Reset();
+        SubtreeProbe* probe = c.activate();
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(probe->seen, (std::vector<Seen>{awake, enable}));
+        // The mirror: the root's OnDisable sees the subtree already inactive.
+        probe->seen.clear();
+        probe->Owner()->Root()->SetActive(false);
+        EXPECT_EQ(probe->seen, (std::vector<Seen>{{"OnDisable", false, false, false, false}}));
+    }
+}
+
+TEST_F(LifecycleTable, ACallbackThatDeactivatesADescendantWinsOverTheActivation) {
+    SceneObject* root = SceneObject::Create("Root");
+    root->SetActive(false);
+    World w;
+    w.objects["Root"] = root;
+    w.Add("Root", "A")->on["Awake"] = [](Recorder& self) { self.Owner()->Find("C")->SetActive(false); };
+    w.Make("C", "Root");
+    w.Add("C", "B");
+    w.Make("G", "C");
+    w.Add("G", "D");
+    w.log.Take();
+    root->SetActive(true);
+    EXPECT_EQ(w.log.Take(), (Entries{"Root.A.Awake", "Root.A.OnEnable"}));
+    EXPECT_FALSE(w.O("G")->ActiveInHierarchy());
+    w.O("C")->SetActive(true);
+    EXPECT_EQ(w.log.Take(), (Entries{"C.B.Awake", "C.B.OnEnable", "G.D.Awake", "G.D.OnEnable"}));
+}
+
+TEST_F(LifecycleTable, AComponentActivatedDuringTheStartPhaseStartsInThatFrame) {
+    World w;
+    w.Make("O");
+    w.Make("Late", "", false);
+    w.Add("Late", "L");
+    w.Add("O", "A")->on["Start"] = [&w](Recorder&) {
+        w.O("Late")->SetActive(true);
+        w.Add("O", "B");
+    };
+    w.log.Take();
+    w.Frame();
+    EXPECT_EQ(w.log.Take(), (Entries{"O.A.Start", "Late.L.Awake", "Late.L.OnEnable", "O.B.Awake", "O.B.OnEnable",
+                                     "Late.L.Start", "O.B.Start", "Late.L.Update", "O.A.Update", "O.B.Update",
+                                     "Late.L.LateUpdate", "O.A.LateUpdate", "O.B.LateUpdate"}));
+}
+
+TEST_F(LifecycleTable, DestroyingManySiblingsKeepsTheRestInOrderWithTheirCallbacks) {
+    World w;
+    SceneObject* parent = w.Make("P");
+    for (int i = 0; i < 10; ++i) {
+        w.Make("C" + std::to_string(i), "P");
+        w.Add("C" + std::to_string(i), "R" + std::to_string(i));
+    }
+    for (int i = 0; i < 6; ++i) w.Make("Root" + std::to_string(i));
+    w.Frame();
+    w.log.Take();
+    // Every other child and every other extra root, pending together.
+    for (int i = 0; i < 10; i += 2) Object::Destroy(w.O("C" + std::to_string(i)));
+    for (int i = 0; i < 6; i += 2) Object::Destroy(w.O("Root" + std::to_string(i)));
+    bool siblingLiveInOnDestroy = false;
+    w.C("R2")->on["OnDestroy"] = [&](Recorder&) { siblingLiveInOnDestroy = static_cast<bool>(w.objects["C4"]); };
+    w.Frame();
+    Entries got = w.log.Take();
+    Entries removal;
+    for (const std::string& e : got) {
+        if (e.find("OnDisable") != std::string::npos || e.find("OnDestroy") != std::string::npos) removal.push_back(e);
+    }
+    EXPECT_EQ(removal, (Entries{"C0.R0.OnDisable", "C0.R0.OnDestroy", "C2.R2.OnDisable", "C2.R2.OnDestroy",
+                                "C4.R4.OnDisable", "C4.R4.OnDestroy", "C6.R6.OnDisable", "C6.R6.OnDestroy",
+                                "C8.R8.OnDisable", "C8.R8.OnDestroy"}));
+    EXPECT_TRUE(siblingLiveInOnDestroy);  // objects destroyed in one frame go together
+    std::vector<std::string> names;
+    for (SceneObject* c : parent->Children()) names.push_back(c->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"C1", "C3", "C5", "C7", "C9"}));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(static_cast<bool>(w.objects["C" + std::to_string(i)]), i % 2 == 1);
+    names.clear();
+    for (SceneObject* r : E().ActiveScene().GetRoots()) names.push_back(r->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"P", "Root1", "Root3", "Root5"}));
+    for (size_t i = 0; i < parent->ChildCount(); ++i) EXPECT_EQ(parent->GetChild(i)->SiblingIndex(), int(i));
 }
 
 }  // namespace

@@ -96,11 +96,17 @@ TEST(AppPathsTest, DefaultWritableFolderIsPerUser) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     const std::string savedXdg = oldXdg ? oldXdg : "";
     ::setenv("XDG_DATA_HOME", "/xdg/share", 1);
-    EXPECT_EQ(AppPaths::DefaultWritableFolder(), "/xdg/share/zangame");
+    EXPECT_EQ(AppPaths::DefaultWritableFolder("runner-x"), "/xdg/share/runner-x");
+    DeviceSettings named;
+    named.Set("paths.dataName", "runner-y");
+    EXPECT_EQ(AppPaths(named).WritableDataFolder(), "/xdg/share/runner-y");
+    // A name that would lead elsewhere is refused for the default.
+    named.Set("paths.dataName", "../elsewhere");
+    EXPECT_EQ(AppPaths(named).WritableDataFolder(), "/xdg/share/app");
     ::setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
     const char* home = std::getenv("HOME");
     if (home && *home) {
-        EXPECT_EQ(AppPaths::DefaultWritableFolder(), std::string(home) + "/.local/share/zangame");
+        EXPECT_EQ(AppPaths::DefaultWritableFolder("runner-x"), std::string(home) + "/.local/share/runner-x");
     }
     if (oldXdg) {
         ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);

@@ -41,7 +41,6 @@ TEST(LinuxPluginBridgeTest, AnswersLocally) {
     ASSERT_NE(dynamic_cast<LinuxPluginBridge*>(bridge.get()), nullptr);
     EXPECT_NO_THROW(CallAll(*bridge));
     EXPECT_EQ(bridge->GetChannel(), "");
-    EXPECT_EQ(bridge->GetChannel() + ".apk", ".apk");
     EXPECT_EQ(bridge->GetDeviceInfo(), "");
     EXPECT_FALSE(bridge->IsEmulator());
 }

@@ -1,9 +1,12 @@
 // Rigid bodies: velocities, forces and their modes, kinematic bodies, activity,
 // teleports, nesting, centre of mass, constraints, drag and gravity.
 
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
 
 #include "engine/physics/PhysicsTestSupport.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace physicstest {
 namespace {
@@ -306,6 +309,32 @@ TEST_F(BodyTest, InvalidValuesAreRefused) {
     Step();
     EXPECT_TRUE(std::isfinite(body->GetTransform()->Position().x));
     EXPECT_TRUE(capture.Contains("mass", engine::LogLevel::Error));
+}
+
+TEST_F(PhysicsTest, BodyParametersReachBulletOnlyWhenTheyChange) {
+    StaticBox("Ground", {0, -0.5f, 0}, {100, 1, 100});
+    Rigidbody* body = BodyBox("Crate", {0, 0.5f, 0});
+    Step();
+    auto* bt = const_cast<btRigidBody*>(engine::detail::PhysicsWorld::Current().BulletBodyOf(body));
+    ASSERT_NE(bt, nullptr);
+    // A mark on Bullet's own state that a re-application of the parameters would undo.
+    bt->setLinearFactor(btVector3(1, 0.5f, 1));
+    body->GetTransform()->SetPosition({0, 0.6f, 0});  // teleports, a query syncs it
+    engine::Physics::Raycast({0, 5, 0}, {0, -1, 0});
+    Step(3);
+    EXPECT_FLOAT_EQ(bt->getLinearFactor().y(), 0.5f);
+    EXPECT_FLOAT_EQ(bt->getInvMass(), 1.0f);
+
+    body->SetMass(4.0f);  // a change: everything is handed over again
+    Step();
+    EXPECT_FLOAT_EQ(bt->getLinearFactor().y(), 1.0f);
+    EXPECT_FLOAT_EQ(bt->getInvMass(), 0.25f);
+    body->SetConstraints(RigidbodyConstraints::FreezePositionY);
+    engine::Physics::Raycast({0, 5, 0}, {0, -1, 0});
+    EXPECT_FLOAT_EQ(bt->getLinearFactor().y(), 0.0f);
+    engine::PhysicsSettings::SetGravity({0, -1, 0});
+    Step();
+    EXPECT_FLOAT_EQ(bt->getGravity().y(), -1.0f);
 }
 
 }  // namespace

@@ -405,5 +405,74 @@ TEST_F(ContactTest, AScaleChangeWhileTouchingEndsOrBeginsTheContact) {
     EXPECT_EQ(Take(), (Log{"body.TriggerExit(Zone)"}));
 }
 
+// Writes the body's horizontal velocity before every step, keeping what gravity did.
+struct Driver : engine::ScriptComponent {
+    explicit Driver(Vector3 v) : velocity(v) {}
+    Vector3 velocity;
+    void FixedUpdate() override {
+        auto* body = GetComponent<Rigidbody>();
+        body->SetVelocity({velocity.x, body->Velocity().y, velocity.z});
+    }
+};
+
+TEST_F(ContactTest, ABodyMovingOnTheGroundStaysInContactEveryStep) {
+    struct Case {
+        const char* name;
+        std::function<Rigidbody*()> build;
+    };
+    const Case cases[] = {
+        {"sliding box (control)",
+         [] {
+             Rigidbody* body = BodyBox("Body", {-150, 0.5f, 0});
+             body->SetVelocity({6, 0, 0});
+             body->Owner()->AddComponent<Driver>(Vector3{6, 0, 0});
+             return body;
+         }},
+        {"sphere rolling at 8 m/s",
+         [] {
+             SceneObject* o = Object("Body", {-150, 0.5f, 0});
+             o->AddComponent<engine::SphereCollider>()->SetRadius(0.5f);
+             auto* body = o->AddComponent<Rigidbody>();
+             body->SetVelocity({8, 0, 0});
+             body->SetAngularVelocity({0, 0, -16});
+             return body;
+         }},
+        {"sphere whose velocity is written every step",
+         [] {
+             SceneObject* o = Object("Body", {-150, 0.5f, 0});
+             o->AddComponent<engine::SphereCollider>()->SetRadius(0.5f);
+             auto* body = o->AddComponent<Rigidbody>();
+             o->AddComponent<Driver>(Vector3{8, 0, 0});
+             return body;
+         }},
+        {"upright capsule with frozen rotation sliding at 6 m/s",
+         [] {
+             SceneObject* o = Object("Body", {-150, 1.0f, 0});
+             auto* capsule = o->AddComponent<engine::CapsuleCollider>();
+             capsule->SetRadius(0.5f);
+             capsule->SetHeight(2.0f);
+             auto* body = o->AddComponent<Rigidbody>();
+             body->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+             o->AddComponent<Driver>(Vector3{6, 0, 0});
+             return body;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAll();
+        log.clear();
+        StaticBox("Ground", {0, -0.5f, 0}, {400, 1, 400});
+        Rigidbody* body = c.build();
+        Listen(body->Owner(), "body");
+        Step();
+        ASSERT_EQ(Take(), (Log{"body.CollisionEnter(Ground)"}));
+        Step(1000);
+        EXPECT_EQ(Count(log, "body.CollisionStay(Ground)"), 1000);
+        EXPECT_EQ(Count(log, "Enter"), 0);
+        EXPECT_EQ(Count(log, "Exit"), 0);
+        EXPECT_GT(body->GetTransform()->Position().x, -100.0f);  // it did move along
+    }
+}
+
 }  // namespace
 }  // namespace physicstest

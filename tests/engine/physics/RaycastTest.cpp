@@ -262,5 +262,43 @@ TEST_F(RaycastTest, ATeleportInAFixedStepIsSeenByAQueryInTheSameStep) {
     EXPECT_EQ(prober->hits, (std::vector<bool>{true, true, true}));
 }
 
+TEST_F(PhysicsTest, ARayCastAfterMovingOneOfManyObjectsSeesItsNewPose) {
+    StaticBox("Ground", {0, -0.5f, 0}, {400, 1, 400});
+    std::vector<engine::Rigidbody*> bodies;
+    for (int i = 0; i < 40; ++i) {
+        bodies.push_back(BodyBox("Body" + std::to_string(i), {i * 3.0f, 0.5f, 0}, {1, 1, 1}, /*kinematic=*/true));
+    }
+    // A road segment: a root without colliders and static pieces below it.
+    SceneObject* segment = Object("Segment", {0, 0, 50});
+    for (int i = 0; i < 5; ++i) StaticBox("Piece" + std::to_string(i), {i * 2.0f, 0.5f, 0}, {1, 1, 1}, segment);
+    Step();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({30, 5, 0}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.GetCollider()->Owner()->Name(), "Body10");
+
+    // Each step-less write is seen by the very next query, before and after others.
+    bodies[10]->GetTransform()->SetPosition({30, 0.5f, 20});
+    ASSERT_TRUE(Physics::Raycast({30, 5, 0}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.GetCollider()->Owner()->Name(), "Ground");
+    ASSERT_TRUE(Physics::Raycast({30, 5, 20}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.GetCollider()->Owner()->Name(), "Body10");
+    bodies[11]->GetTransform()->SetPosition({30, 2.5f, 20});  // now on top of it
+    ASSERT_TRUE(Physics::Raycast({30, 5, 20}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.GetCollider()->Owner()->Name(), "Body11");
+
+    // Moving the segment's root moves its static pieces.
+    segment->GetTransform()->SetPosition({0, 0, 80});
+    ASSERT_TRUE(Physics::Raycast({4, 5, 50}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.GetCollider()->Owner()->Name(), "Ground");
+    ASSERT_TRUE(Physics::Raycast({4, 5, 80}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.GetCollider()->Owner()->Name(), "Piece2");
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+
+    // A collider destroyed between two queries is gone from the second.
+    engine::Object::DestroyImmediate(bodies[11]->Owner());
+    ASSERT_TRUE(Physics::Raycast({30, 5, 20}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.GetCollider()->Owner()->Name(), "Body10");
+}
+
 }  // namespace
 }  // namespace physicstest

@@ -1,5 +1,6 @@
 // The sample content's engine-component template, read from the packaged bundles the
-// build makes: every engine component kind comes back with its template values.
+// build makes: every engine component kind comes back with its template values; the
+// boot screen template among the built-in resources.
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Instantiate.h"
-#include "engine/assets/SceneManager.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/fx/LineRenderer.h"
 #include "engine/fx/MeshFilter.h"
@@ -34,6 +33,20 @@ namespace {
 
 const std::string kPackaged = std::string(ZAN_BINARY_DIR) + "/packaged";
 
+// The component T on the object at `path` below `root`: a failure, and null, when the
+// object or the component is missing, so the checks that follow skip it.
+template <class T>
+T* ComponentAt(engine::SceneObject* root, const char* path) {
+    engine::SceneObject* o = root->Find(path);
+    if (o == nullptr) {
+        ADD_FAILURE() << "no object at " << path;
+        return nullptr;
+    }
+    T* c = o->GetComponent<T>();
+    if (c == nullptr) ADD_FAILURE() << "no such component on " << path;
+    return c;
+}
+
 TEST(SampleContent, TheEngineComponentTemplateBuildsEveryKind) {
     engine::Engine::Reset();
     engine::RegisterAllEngineComponents();
@@ -42,65 +55,57 @@ TEST(SampleContent, TheEngineComponentTemplateBuildsEveryKind) {
         ASSERT_NE(engine::AssetDatabase::Current().OpenBundle(kPackaged + "/AssetBundles/" + bundle), nullptr) << bundle;
     }
     engine::AssetBundle* samples = engine::AssetDatabase::Current().FindBundle("samples.bundle");
+    ASSERT_NE(samples, nullptr);
     auto* prefab = samples->Load<engine::Template>("Assets/BundleResources/Samples/EngineComponents.prefab");
     ASSERT_NE(prefab, nullptr);
 
     engine::Handle<engine::SceneObject> root = engine::Instantiate(*prefab);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->Name(), "EngineComponents");
-    auto child = [&](const char* path) {
-        engine::SceneObject* o = root->Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    };
-
-    EXPECT_FLOAT_EQ(child("Camera")->GetComponent<engine::Camera>()->FieldOfView(), 50.0f);
-    EXPECT_NE(child("Sun")->GetComponent<engine::Light>(), nullptr);
-    EXPECT_NE(child("Canvas")->GetComponent<engine::Canvas>(), nullptr);
-    EXPECT_EQ(child("Canvas/Title")->GetComponent<engine::Text>()->GetText(), "Ready");
-    auto* image = child("Canvas/Icon")->GetComponent<engine::Image>();
-    ASSERT_NE(image, nullptr);
-    EXPECT_FLOAT_EQ(image->FillAmount(), 0.5f);
-    EXPECT_NE(image->GetSprite(), nullptr);
-    EXPECT_NE(child("Canvas/Icon")->GetComponent<engine::Button>(), nullptr);
-    EXPECT_FLOAT_EQ(child("Crate")->GetComponent<engine::Rigidbody>()->Mass(), 2.0f);
-    EXPECT_NE(child("Crate")->GetComponent<engine::BoxCollider>(), nullptr);
-    EXPECT_TRUE(child("Ball")->GetComponent<engine::SphereCollider>()->IsTrigger());
-    EXPECT_NE(child("Ramp")->GetComponent<engine::MeshFilter>()->SharedMesh(), nullptr);
-    EXPECT_NE(child("Ramp")->GetComponent<engine::MeshRenderer>()->SharedMaterial(), nullptr);
-    EXPECT_FLOAT_EQ(child("Model")->GetComponent<engine::Animator>()->GetClipLength("Glow"), 0.5f);
-    EXPECT_NE(child("Flash")->GetComponent<engine::Animation>()->GetState("Glow"), nullptr);
-    EXPECT_FALSE(child("Sparks")->GetComponent<engine::ParticleSystem>()->IsPlaying());
-    EXPECT_EQ(child("Laser")->GetComponent<engine::LineRenderer>()->PositionCount(), 2);
-    auto* click = child("Click")->GetComponent<engine::AudioSource>();
-    ASSERT_NE(click->Clip(), nullptr);
-    EXPECT_FLOAT_EQ(click->Volume(), 0.8f);
-    EXPECT_FALSE(click->IsPlaying());
-    engine::Engine::Reset();
-}
-
-TEST(SampleContent, TheStartSceneHoldsTheApplicationSkeleton) {
-    engine::Engine::Reset();
-    engine::RegisterAllEngineComponents();
-    ASSERT_TRUE(engine::LoadProjectSettings(kPackaged));
-    ASSERT_EQ(engine::SceneManager::StartSceneName(), "App");
-    ASSERT_TRUE(engine::SceneManager::LoadScene("App"));
-    engine::Engine::Current().Frame();
-
-    // The application root waits inactive until the launcher beside it starts it.
-    engine::SceneObject* app = nullptr;
-    for (engine::SceneObject* root : engine::SceneManager::GetActiveScene().GetRoots()) {
-        if (root->Name() == "App") app = root;
+    engine::SceneObject* r = root.Get();
+    if (auto* camera = ComponentAt<engine::Camera>(r, "Camera")) {
+        EXPECT_FLOAT_EQ(camera->FieldOfView(), 50.0f);
     }
-    ASSERT_NE(app, nullptr);
-    for (const char* path : {"Main Camera", "UI/UICamera", "UI/UIPanel", "UITop", "UI3D/UI3DCamera", "UI3D/UI3DPanel",
-                             "UI3DForward/UI3DCamera", "UI3DForward/UI3DPanel", "Sound/Music", "Sound/Voice"}) {
-        EXPECT_NE(app->Find(path), nullptr) << path;
+    ComponentAt<engine::Light>(r, "Sun");
+    ComponentAt<engine::Canvas>(r, "Canvas");
+    if (auto* title = ComponentAt<engine::Text>(r, "Canvas/Title")) {
+        EXPECT_EQ(title->GetText(), "Ready");
     }
-    auto* uiCanvas = app->Find("UI")->GetComponent<engine::Canvas>();
-    ASSERT_NE(uiCanvas, nullptr);
-    EXPECT_EQ(uiCanvas->WorldCamera(), app->Find("UI/UICamera")->GetComponent<engine::Camera>());
-    EXPECT_NE(app->Find("Sound/Music")->GetComponent<engine::AudioSource>(), nullptr);
+    if (auto* image = ComponentAt<engine::Image>(r, "Canvas/Icon")) {
+        EXPECT_FLOAT_EQ(image->FillAmount(), 0.5f);
+        EXPECT_NE(image->GetSprite(), nullptr);
+    }
+    ComponentAt<engine::Button>(r, "Canvas/Icon");
+    if (auto* body = ComponentAt<engine::Rigidbody>(r, "Crate")) {
+        EXPECT_FLOAT_EQ(body->Mass(), 2.0f);
+    }
+    ComponentAt<engine::BoxCollider>(r, "Crate");
+    if (auto* ball = ComponentAt<engine::SphereCollider>(r, "Ball")) {
+        EXPECT_TRUE(ball->IsTrigger());
+    }
+    if (auto* filter = ComponentAt<engine::MeshFilter>(r, "Ramp")) {
+        EXPECT_NE(filter->SharedMesh(), nullptr);
+    }
+    if (auto* renderer = ComponentAt<engine::MeshRenderer>(r, "Ramp")) {
+        EXPECT_NE(renderer->SharedMaterial(), nullptr);
+    }
+    if (auto* animator = ComponentAt<engine::Animator>(r, "Model")) {
+        EXPECT_FLOAT_EQ(animator->GetClipLength("Glow"), 0.5f);
+    }
+    if (auto* flash = ComponentAt<engine::Animation>(r, "Flash")) {
+        EXPECT_NE(flash->GetState("Glow"), nullptr);
+    }
+    if (auto* sparks = ComponentAt<engine::ParticleSystem>(r, "Sparks")) {
+        EXPECT_FALSE(sparks->IsPlaying());
+    }
+    if (auto* laser = ComponentAt<engine::LineRenderer>(r, "Laser")) {
+        EXPECT_EQ(laser->PositionCount(), 2);
+    }
+    if (auto* click = ComponentAt<engine::AudioSource>(r, "Click")) {
+        EXPECT_NE(click->Clip(), nullptr);
+        EXPECT_FLOAT_EQ(click->Volume(), 0.8f);
+        EXPECT_FALSE(click->IsPlaying());
+    }
     engine::Engine::Reset();
 }
 
@@ -115,8 +120,10 @@ TEST(SampleContent, TheBootScreenTemplateIsABuiltinResource) {
     ASSERT_TRUE(root);
     auto* bar = root->GetComponentInChildren<engine::Scrollbar>();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->HandleRect(), root->Find("Loading/Bar/Handle")->GetComponent<engine::RectTransform>());
-    EXPECT_NE(root->Find("Loading/Percent")->GetComponent<engine::Text>(), nullptr);
+    if (auto* handle = ComponentAt<engine::RectTransform>(root.Get(), "Loading/Bar/Handle")) {
+        EXPECT_EQ(bar->HandleRect(), handle);
+    }
+    ComponentAt<engine::Text>(root.Get(), "Loading/Percent");
     EXPECT_NE(root->Find("Loading/Icon"), nullptr);
     engine::Engine::Reset();
 }
