@@ -2,12 +2,14 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
 
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/json/ExactNumbers.h"
 
 namespace engine::json {
 
@@ -16,8 +18,28 @@ namespace {
 // Deeper nesting is refused, so that neither binding nor trees exhaust the stack.
 constexpr std::size_t kMaxDepth = 512;
 
+// Numbers arrive as text and are converted exactly (ExactNumbers.h).
 constexpr unsigned kParseFlags =
-    rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+    rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag | kExactNumberFlags;
+
+// Builds the document, with numbers converted by ExactNumbers.
+struct DocumentBuilder : ExactNumbers<DocumentBuilder> {
+    rapidjson::Document& doc;
+    explicit DocumentBuilder(rapidjson::Document& d) : doc(d) {}
+    bool Null() { return doc.Null(); }
+    bool Bool(bool b) { return doc.Bool(b); }
+    bool Int(int i) { return doc.Int(i); }
+    bool Uint(unsigned u) { return doc.Uint(u); }
+    bool Int64(std::int64_t i) { return doc.Int64(i); }
+    bool Uint64(std::uint64_t u) { return doc.Uint64(u); }
+    bool Double(double d) { return doc.Double(d); }
+    bool String(const char* str, rapidjson::SizeType n, bool copy) { return doc.String(str, n, copy); }
+    bool Key(const char* str, rapidjson::SizeType n, bool copy) { return doc.Key(str, n, copy); }
+    bool StartObject() { return doc.StartObject(); }
+    bool EndObject(rapidjson::SizeType n) { return doc.EndObject(n); }
+    bool StartArray() { return doc.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) { return doc.EndArray(n); }
+};
 
 using JsonValue = rapidjson::Value;
 
@@ -29,9 +51,17 @@ Status ParseText(std::string_view text, rapidjson::Document& doc) {
         std::size_t offset = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
         return Status::Error(Format("invalid JSON: a NUL byte at offset {0}", offset));
     }
-    doc.Parse<kParseFlags>(text.data(), text.size());
-    if (!doc.HasParseError()) return {};
-    std::size_t offset = doc.GetErrorOffset();
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    DocumentBuilder builder(doc);
+    rapidjson::ParseResult result;
+    auto generator = [&](rapidjson::Document&) {
+        result = reader.Parse<kParseFlags>(stream, builder);
+        return !result.IsError();
+    };
+    doc.Populate(generator);
+    if (!result.IsError()) return {};
+    std::size_t offset = result.Offset();
     std::size_t line = 1;
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
@@ -41,7 +71,8 @@ Status ParseText(std::string_view text, rapidjson::Document& doc) {
         }
     }
     return Status::Error(Format("invalid JSON at line {0}, column {1}: {2}", line, offset - lineStart + 1,
-                                rapidjson::GetParseError_En(doc.GetParseError())));
+                                builder.numberTooBig ? rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig)
+                                                     : rapidjson::GetParseError_En(result.Code())));
 }
 
 // What a JSON value is, for messages.

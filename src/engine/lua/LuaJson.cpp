@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Text.h"
+#include "engine/json/ExactNumbers.h"
 #include "engine/lua/LuaStack.h"
 
 namespace engine {
@@ -33,7 +34,8 @@ const char kObjectMark = 0;
 // ---- decode ---------------------------------------------------------------------------------
 
 // Forwards parse events to a document, refusing nesting deeper than kMaxDepth.
-struct DepthLimited {
+struct DepthLimited : engine::json::ExactNumbers<DepthLimited> {
+    explicit DepthLimited(rapidjson::Document& d) : doc(d) {}
     rapidjson::Document& doc;
     int depth = 0;
     bool tooDeep = false;
@@ -45,7 +47,6 @@ struct DepthLimited {
     bool Int64(std::int64_t i) { return doc.Int64(i); }
     bool Uint64(std::uint64_t u) { return doc.Uint64(u); }
     bool Double(double d) { return doc.Double(d); }
-    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return doc.RawNumber(s, n, copy); }
     bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc.String(s, n, copy); }
     bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc.Key(s, n, copy); }
     bool StartObject() { return Enter() && doc.StartObject(); }
@@ -139,15 +140,18 @@ int DecodeBody(lua_State* L) noexcept {
         DepthLimited handler{doc};
         rapidjson::ParseResult result;
         auto generator = [&](rapidjson::Document&) {
-            constexpr unsigned flags =
-                rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+            // Numbers arrive as text and are converted exactly (engine/json/ExactNumbers.h).
+            constexpr unsigned flags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
+                                       engine::json::kExactNumberFlags;
             result = reader.Parse<flags>(stream, handler);
             return !result.IsError();
         };
         doc.Populate(generator);
         if (result.IsError()) {
             const std::string reason =
-                handler.tooDeep ? "nesting deeper than 128" : rapidjson::GetParseError_En(result.Code());
+                handler.tooDeep        ? "nesting deeper than 128"
+                : handler.numberTooBig ? rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig)
+                                       : rapidjson::GetParseError_En(result.Code());
             return DecodeFailure(L, "offset " + std::to_string(result.Offset()) + ": " + reason);
         }
         NeedStack(L, 3);

@@ -255,4 +255,18 @@ TEST(JsonReader, DeepNestingIsRefusedNotFatal) {
     EXPECT_EQ(s.path, "extra");
 }
 
+TEST(JsonReader, LongDecimalsWithTinyExponentsReadAsNumbers) {
+    // Many digits and an exponent far below the smallest double: read as (nearly) zero,
+    // never out of bounds.
+    const std::string zeros(400, '0');
+    std::vector<double> values;
+    ASSERT_TRUE(Read("[1.6666666666666666666e-330, 0." + zeros + "17, 1." + std::string(140, '6') + "e-400, 2.5]",
+                     values));
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_LT(values[0], 1e-300);
+    EXPECT_EQ(values[1], 0.0);
+    EXPECT_EQ(values[2], 0.0);
+    EXPECT_EQ(values[3], 2.5);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "entity/IGameUtility.h"
 #include "entity/interfaces/ISettlementUtility.h"
+#include "presentation/drag/SceneDrag.h"
 #include "presentation/hud/ChangeGunView.h"
 #include "presentation/hud/LimitQueueMono.h"
 #include "presentation/hud/PlayerInfoView.h"
@@ -229,6 +230,25 @@ TEST_F(CombatViewTest, UnStartAndStartChangeNothing) {
         EXPECT_FALSE(hud->canvas()->Owner()->ActiveSelf());
     }
     EXPECT_EQ(proxy->settlements.size(), 1u);
+}
+
+TEST_F(CombatViewTest, TheProgramsBinderListensOnTheScreensSceneDrag) {
+    RegisterHudParts();  // the real binder: the touch surface's SceneDrag
+    StartRun(false);
+    Frames(2);
+    engine::SceneObject* screen = engine::SceneObject::Create("CombatView", normalLayer_);
+    engine::RectTransform* rect = engine::RectTransform::GetOrAdd(screen);
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetSizeDelta({0, 0});
+    screen->AddComponent<EmptyRaycast>();
+    auto* drag = screen->AddComponent<SceneDrag>();
+    Frames(3);
+    EXPECT_EQ(hud->sceneDrag.Get(), drag);
+    EXPECT_EQ(drag->pointerDrag.Count(), 1u);
+    Swipe({540, 960}, {594, 864});
+    ASSERT_EQ(status->swings.size(), 1u);
+    EXPECT_FLOAT_EQ(status->swings[0].x, 0.05f);
+    EXPECT_EQ(hud->pointerFinger(), 0);
 }
 
 TEST_F(CombatViewTest, TheScriptsCombatScreenIsBoundOnceWhenItAppears) {

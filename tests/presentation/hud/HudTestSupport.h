@@ -69,10 +69,18 @@ inline const std::string& PackedFolder() {
         const fs::path out = ScratchRoot() / "packed";
         fs::remove_all(ScratchRoot());
         const fs::path source = fs::path(ZAN_SOURCE_DIR) / "content";
-        for (const char* part : {"Prefabs", "Images"}) {
-            fs::create_directories(content / "Assets" / "BundleResources");
-            fs::copy(source / "Assets" / "BundleResources" / part, content / "Assets" / "BundleResources" / part,
-                     fs::copy_options::recursive);
+        // The HUD's own templates and images only: other areas' templates in the same
+        // folders carry components this suite does not register.
+        const fs::path from = source / "Assets" / "BundleResources";
+        const fs::path to = content / "Assets" / "BundleResources";
+        for (const char* part : {"Prefabs/hp", "Prefabs/combat/Anim", "Images"}) {
+            fs::create_directories(to / part);
+            fs::copy(from / part, to / part, fs::copy_options::recursive);
+        }
+        for (const char* prefab : {"CombatUIView", "characterHit", "monsterAttack", "collimation_rifle",
+                                   "collimation_scatter"}) {
+            const std::string name = std::string(prefab) + ".prefab";
+            fs::copy_file(from / "Prefabs" / "combat" / name, to / "Prefabs" / "combat" / name);
         }
         fs::copy_file(source / "ProjectSettings.json", content / "ProjectSettings.json");
         fs::create_directories(out);
@@ -298,8 +306,8 @@ public:
 
         entitytest::Tuning();
         entitytest::AddLevel(1);
-        InstallTestRelay();
         RegisterHudParts();
+        InstallTestRelay();  // after the parts, which install the real SceneDrag binder
         RegisterAttributeParts();
         WorldParts::SetUtility<UtilitySlot::SettlementUtility, SettlementUtility>();
         entitytest::PlaceFake<UtilitySlot::StatusUtility, StatusFake>(&journal, &status);
